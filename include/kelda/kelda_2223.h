@@ -1,0 +1,107 @@
+/*
+ * KELDA 2022/23 grouping plug-in: the host interface.
+ *
+ * This header is the whole public interface of the library. A host loads the
+ * library, looks the functions below up by name and calls them in this order:
+ *
+ *   1. CS_Prepare(dir) once, with the data directory. `dir` is a path prefix
+ *      to which the six data file names are appended as they are, so it must
+ *      end in a path separator. Returns true only when every data file loaded
+ *      and both grouping modes prepared. A null `dir` returns false and
+ *      changes nothing. CS_Prepare may be called again later, but never while
+ *      any other call of this library is running.
+ *   2. Any number of CS_Process and CS_GetSchema calls. After CS_Prepare has
+ *      returned, these may run on many threads at once.
+ *
+ * Buffers: the host owns every buffer. CS_Process and CS_GetSchema write a
+ * NUL-terminated JSON text into `buffer` and never write outside
+ * `buffer[0 .. bufferSize-1]`. Both return the number of characters the
+ * complete text needs: the text length plus 1 when it fit with its NUL, else
+ * the full text length without the NUL (the buffer then holds its first
+ * bufferSize-1 characters and a NUL); retry with a buffer of result + 1.
+ *
+ *   CS_Process: `request` is a NUL-terminated UTF-8 JSON text (may be null).
+ *     A null buffer or a bufferSize below 256 returns 0 and leaves the buffer
+ *     untouched. A request that is not a well-formed grouping request is
+ *     answered "{}" (result 3). `reserved` is never read.
+ *   CS_GetSchema: any buffer size works; a null buffer or a zero size stores
+ *     nothing and returns the full length.
+ *
+ * The returned texts of CS_PluginName, CS_ProtocolFormat and CS_Description,
+ * and the pointers in PluginInfo, are static and stay valid while the library
+ * is loaded. No function throws or aborts on any input.
+ *
+ * GetPlugin returns the one processor object, owned by the library; the host
+ * never deletes it. Its virtual functions are the same operations as the
+ * CS_ functions.
+ */
+#ifndef KELDA_KELDA_2223_H_
+#define KELDA_KELDA_2223_H_
+
+#include <stdint.h>
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
+
+#if defined(_WIN32)
+#if defined(KELDA_BUILDING_PLUGIN)
+#define KELDA_API __declspec(dllexport)
+#else
+#define KELDA_API __declspec(dllimport)
+#endif
+#else
+#define KELDA_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct PluginInfo {
+  int32_t versionMajor;
+  int32_t versionMinor;
+  const char* pluginName;
+  const char* pluginKind;
+  const char* protocolFormat;
+  const char* description;
+} PluginInfo;
+
+#ifdef __cplusplus
+class IProcessor;
+#else
+typedef struct IProcessor IProcessor;
+#endif
+
+KELDA_API int32_t GetVersion(void);
+KELDA_API PluginInfo Info(void);
+KELDA_API IProcessor* GetPlugin(void);
+KELDA_API const char* CS_PluginName(void);
+KELDA_API const char* CS_ProtocolFormat(void);
+KELDA_API const char* CS_Description(void);
+KELDA_API int32_t CS_VersionMjr(void);
+KELDA_API int32_t CS_VersionMnr(void);
+KELDA_API bool CS_Prepare(const char* directory);
+KELDA_API uint32_t CS_Process(int32_t reserved, const char* request, char* buffer,
+                              uint32_t bufferSize);
+KELDA_API uint32_t CS_GetSchema(char* buffer, uint32_t bufferSize);
+
+#ifdef __cplusplus
+}  // extern "C"
+
+// The processor as an object. Slot order: destructor, Process, GetSchema,
+// Prepare. The copy operations copy nothing; the class has no data.
+class KELDA_API IProcessor {
+ public:
+  IProcessor();
+  IProcessor(const IProcessor& other);
+  IProcessor& operator=(const IProcessor& other);
+  virtual ~IProcessor();
+
+  virtual uint32_t Process(int32_t reserved, const char* request, char* buffer,
+                           uint32_t bufferSize) = 0;
+  virtual uint32_t GetSchema(char* buffer, uint32_t bufferSize) = 0;
+  virtual bool Prepare(const char* directory) = 0;
+};
+#endif  // __cplusplus
+
+#endif  // KELDA_KELDA_2223_H_

@@ -1,0 +1,42 @@
+#ifndef KELDA_MODEL_FIELD_ERROR_H_
+#define KELDA_MODEL_FIELD_ERROR_H_
+
+#include <cstdint>
+#include <string>
+
+namespace kelda {
+
+enum class ErrorSection : int32_t { Episode = 0, Spell = 1 };
+
+// "episode" or "spell".
+const char* ErrorSectionName(ErrorSection section);
+
+// Message codes of the error message table that this system raises.
+inline constexpr int32_t kFreeTextCode = 1;
+inline constexpr int32_t kBlankCode = 2;
+inline constexpr int32_t kInvalidCode = 3;
+
+// One coded error attached to a record. A free-text error (code 1) carries
+// its message in `text`; every other code indexes ErrorMessages() and `text`
+// is the offending value.
+struct FieldError {
+  // Value error.
+  FieldError(std::string field_name, std::string value, int32_t message_code,
+             ErrorSection error_section);
+  // Positioned value error: `index` is `position` in decimal; section Episode.
+  FieldError(std::string field_name, std::string value, int32_t position, int32_t message_code);
+  // Free-text error: code 1, section Episode.
+  FieldError(std::string field_name, std::string message);
+
+  std::string field;
+  std::string text;
+  std::string index;
+  int32_t code;
+  ErrorSection section;
+};
+
+bool operator==(const FieldError& a, const FieldError& b);
+
+}  // namespace kelda
+
+#endif  // KELDA_MODEL_FIELD_ERROR_H_

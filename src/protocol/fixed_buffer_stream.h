@@ -1,0 +1,52 @@
+#ifndef KELDA_PROTOCOL_FIXED_BUFFER_STREAM_H_
+#define KELDA_PROTOCOL_FIXED_BUFFER_STREAM_H_
+
+#include <cstdint>
+
+namespace kelda {
+
+// The character sink of every response: stores while there is room in the
+// caller's buffer and counts every character, so one call tells the caller
+// the size a complete text needs.
+//
+//   Put(c):  store c at `count` when count < capacity; count always grows.
+//   Flush(): once, after the top-level value closed. When count < capacity
+//            a NUL is stored at `count` and counted; otherwise a NUL goes
+//            into the last byte and count stays the full text length.
+//            With a zero capacity nothing is stored.
+//
+// So the result is the text length + 1 when everything fit, else the full
+// text length. Nothing is ever written outside buffer[0 .. capacity-1].
+// The counter saturates instead of wrapping for texts beyond 4 GiB.
+class FixedBufferStream {
+ public:
+  using Ch = char;
+
+  FixedBufferStream(char* buffer, uint32_t capacity)
+      : buffer_(buffer), capacity_(buffer == nullptr ? 0 : capacity) {}
+
+  void Put(char c) {
+    if (count_ < capacity_) buffer_[count_] = c;
+    if (count_ != UINT32_MAX) ++count_;
+  }
+
+  void Flush() {
+    if (count_ < capacity_) {
+      buffer_[count_] = '\0';
+      ++count_;
+    } else if (capacity_ > 0) {
+      buffer_[capacity_ - 1] = '\0';
+    }
+  }
+
+  uint32_t count() const { return count_; }
+
+ private:
+  char* const buffer_;
+  const uint32_t capacity_;
+  uint32_t count_ = 0;
+};
+
+}  // namespace kelda
+
+#endif  // KELDA_PROTOCOL_FIXED_BUFFER_STREAM_H_

@@ -1,0 +1,84 @@
+#include "protocol/request_reader.h"
+
+#include <cstring>
+
+#include <rapidjson/document.h>
+
+namespace kelda {
+namespace {
+
+// Strings are taken up to their first NUL, as NUL-terminated texts.
+std::string TextOf(const rapidjson::Value& value) { return std::string(value.GetString()); }
+
+// String member: single value (last one wins). Array member: its string
+// elements appended to the list of that name. Anything else is ignored.
+void FillMember(FieldRecord& record, const rapidjson::Value& name, const rapidjson::Value& value) {
+  if (value.IsString()) {
+    record.values[TextOf(name)] = TextOf(value);
+  } else if (value.IsArray()) {
+    std::vector<std::string>* list = nullptr;
+    for (const auto& element : value.GetArray()) {
+      if (!element.IsString()) continue;
+      if (list == nullptr) list = &record.lists[TextOf(name)];
+      list->push_back(TextOf(element));
+    }
+  }
+}
+
+void FillRecord(FieldRecord& record, const rapidjson::Value& object) {
+  for (const auto& member : object.GetObject()) FillMember(record, member.name, member.value);
+}
+
+bool IsEpisodesMember(const rapidjson::Value& name) {
+  return std::strncmp(name.GetString(), "Episodes", 8) == 0;
+}
+
+std::vector<std::string> StringElements(const rapidjson::Value& root, const char* name) {
+  std::vector<std::string> items;
+  auto it = root.FindMember(name);
+  if (it == root.MemberEnd() || !it->value.IsArray()) return items;
+  for (const auto& element : it->value.GetArray()) {
+    if (element.IsString()) items.push_back(TextOf(element));
+  }
+  return items;
+}
+
+}  // namespace
+
+bool ReadRequest(const char* text, Request& request, Spell& spell) {
+  if (text == nullptr) return false;
+  rapidjson::Document document;
+  document.Parse<rapidjson::kParseIterativeFlag>(text);
+  if (document.HasParseError() || !document.IsObject()) return false;
+
+  auto group = document.FindMember("Group");
+  if (group == document.MemberEnd() || !group->value.IsString()) return false;
+  auto spellMember = document.FindMember("Spell");
+  if (spellMember == document.MemberEnd() || !spellMember->value.IsObject()) return false;
+
+  const rapidjson::Value& spellObject = spellMember->value;
+  for (const auto& member : spellObject.GetObject()) {
+    if (!IsEpisodesMember(member.name)) continue;
+    if (!member.value.IsArray()) return false;
+    for (const auto& episode : member.value.GetArray()) {
+      if (!episode.IsObject()) return false;
+    }
+  }
+
+  request.group = TextOf(group->value);
+  request.extraSpellItems = StringElements(document, "ExtraSpellItems");
+  request.extraEpisodeItems = StringElements(document, "ExtraEpisodeItems");
+  for (const auto& member : spellObject.GetObject()) {
+    if (IsEpisodesMember(member.name)) {
+      for (const auto& episode : member.value.GetArray()) {
+        spell.episodes.emplace_back();
+        FillRecord(spell.episodes.back(), episode);
+      }
+    } else {
+      FillMember(spell.fields, member.name, member.value);
+    }
+  }
+  return true;
+}
+
+}  // namespace kelda

@@ -1,0 +1,54 @@
+#ifndef KELDA_REFDATA_REFERENCE_DATA_H_
+#define KELDA_REFDATA_REFERENCE_DATA_H_
+
+#include <cstdint>
+#include <string>
+
+#include <boost/unordered_map.hpp>
+
+#include "refdata/load_report.h"
+#include "refdata/rule_tables.h"
+
+namespace kelda {
+
+inline constexpr const char* kDefaultDataKey = "KTV_5917quillbne";
+
+// The six reference tables that grouping and validation read.
+//
+// Load rebuilds every table from the six enciphered files of a data
+// directory. Between loads the tables are read-only and may be read from any
+// number of threads. Consumers keep pointers to entry values (a code list, a
+// rule set, a mapping table); those pointers stay valid until the next Load
+// starts and must be taken again after a Load that succeeded. Load must not
+// run while anything reads the tables.
+//
+// Tests and tools may fill the tables directly.
+class ReferenceData {
+ public:
+  ReferenceData() = default;
+  ReferenceData(const ReferenceData&) = delete;
+  ReferenceData& operator=(const ReferenceData&) = delete;
+
+  // Reads the six files, in a fixed order, each path being `directory`
+  // followed directly by the file name. All six loaders run even when one
+  // fails to open; a broken rule reference ends the load at once. Never
+  // throws for bad data. `report`, when given, receives what each file did.
+  LoadResult Load(const std::string& directory, LoadReport* report = nullptr);
+
+  // Empties all six tables.
+  void Clear();
+
+  boost::unordered_map<std::string, ValidationList> validationLists;
+  boost::unordered_map<std::string, CodeList> codeLists;
+  boost::unordered_map<std::string, ConditionList> ruleDefinitions;
+  boost::unordered_map<std::string, RuleSetsByName> ruleSets;  // mode -> set name -> set
+  boost::unordered_map<std::string, std::string> npocByServiceLine;
+  boost::unordered_map<std::string, std::string> outputCodeByServiceLine;
+
+  // The Blowfish key of every data file. Set before Load; never printed.
+  std::string dataKey = kDefaultDataKey;
+};
+
+}  // namespace kelda
+
+#endif  // KELDA_REFDATA_REFERENCE_DATA_H_
