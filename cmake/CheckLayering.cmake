@@ -1,4 +1,5 @@
 # Fails when a source folder includes a header of a folder it may not use.
+cmake_minimum_required(VERSION 3.22)
 # Run as: cmake -DSOURCE_DIR=<repo>/src -P CheckLayering.cmake
 set(allowed_model "model")
 set(allowed_protocol "model;protocol")
