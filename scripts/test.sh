@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every configuration once and runs every
+# test: the native suite, the 32-bit Windows DLL under Wine, the sanitizer
+# suites and a bounded fuzzing run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=$(nproc)
+step() { printf '\n==== %s\n' "$*"; }
+
+step "Installing build dependencies"
+scripts/install-deps.sh --windows
+
+step "Native build (RelWithDebInfo) and tests"
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$jobs"
+ctest --preset default -j "$jobs"
+
+step "32-bit Windows DLL, tested under Wine"
+scripts/windows-test.sh
+
+step "Sanitizers and fuzzing"
+scripts/sanitizers.sh
+
+step "All test suites passed"
