@@ -1,19 +1,85 @@
 #include "modes/apc_processor.h"
 
+#include "validation/apc_validation.h"
+
 namespace kelda {
 
 const char* ApcProcessor::Name() const { return "APC"; }
 const char* ApcProcessor::Description() const { return "Admitted Patient Care (APC)"; }
-bool ApcProcessor::Prepare(const ReferenceData& data) {
-  (void)data;
-  return false;
-}
-bool ApcProcessor::Process(Spell& spell) const {
-  (void)spell;
-  return true;
-}
 int32_t ApcProcessor::MaxEpisodes() const { return 87; }
 bool ApcProcessor::HideSpellOutput() const { return false; }
-void ApcProcessor::Reset() {}
+
+void ApcProcessor::Reset() {
+  validator.reset();
+  lookup.Reset();
+  serviceLineRules.Reset();
+  procedureHierarchy.Reset();
+  episodeDominance.Reset();
+  spellDominance.Reset();
+  npocMapping.Reset();
+  outputCodeMapping.Reset();
+  outputEpisodeFields.clear();
+  outputSpellFields.clear();
+  inputEpisodeFields.clear();
+  inputSpellFields.clear();
+}
+
+void ApcProcessor::PrepareValidation(const ReferenceData& data) {
+  validator.reset();
+  validator = MakeApcValidator(data);
+}
+
+bool ApcProcessor::CheckEpisode(FieldRecord& episode) const {
+  return CheckApcEpisode(validator.get(), episode);
+}
+
+bool ApcProcessor::Prepare(const ReferenceData& data) {
+  // Nothing may keep a reference into an earlier load, whatever step fails.
+  Reset();
+  PrepareValidation(data);
+  if (!lookup.Prepare(data)) return false;
+  if (!procedureHierarchy.Prepare(data)) return false;
+  if (!serviceLineRules.Prepare(data, lookup, "APC")) return false;
+  if (!episodeDominance.Prepare(data)) return false;
+  if (!spellDominance.Prepare(data)) return false;
+  npocMapping.Prepare(data);
+  outputCodeMapping.Prepare(data);
+
+  outputSpellFields = {"DominantNpoc", "DominantServiceLine"};
+  outputEpisodeFields = {"DominantNpoc", "DominantServiceLine", "ServiceLine"};
+  inputSpellFields = {};
+  inputEpisodeFields = {"PROCODET", "Age",      "SEX",       "CLASSPAT", "ADMIMETH",
+                        "MAINSPEF", "TRETSPEF", "Diagnosis", "Procedure"};
+  return true;
+}
+
+// The NPoC is looked up with the internal code, so it comes before the
+// output-code mapping replaces that code.
+void ApcProcessor::GroupEpisode(FieldRecord& episode) const {
+  procedureHierarchy.DeriveDgvp(episode);
+  serviceLineRules.Assign(episode);
+  episodeDominance.ChooseDominant(episode);
+  npocMapping.SetDominantNpoc(episode);
+  outputCodeMapping.MapDominantServiceLine(episode);
+}
+
+bool ApcProcessor::Process(Spell& spell) const {
+  // Its errors make episodes fail but do not keep them from grouping.
+  CheckApcSpell(spell);
+  for (FieldRecord& episode : spell.episodes) {
+    if (CheckEpisode(episode)) GroupEpisode(episode);
+    episode.success = episode.errors.empty();
+  }
+
+  // The spell's choice reads the episodes' internal codes, so the lists are
+  // converted only afterwards.
+  spellDominance.ChooseDominant(spell);
+  npocMapping.SetDominantNpoc(spell.fields);
+  outputCodeMapping.MapDominantServiceLine(spell.fields);
+  for (FieldRecord& episode : spell.episodes) outputCodeMapping.FinishServiceLines(episode);
+
+  spell.fields.success = spell.fields.errors.empty();
+  return true;
+}
 
 }  // namespace kelda

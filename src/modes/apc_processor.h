@@ -1,16 +1,47 @@
 #ifndef KELDA_MODES_APC_PROCESSOR_H_
 #define KELDA_MODES_APC_PROCESSOR_H_
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "modes/episode_dominance.h"
 #include "modes/mode_processor.h"
+#include "modes/npoc_mapping.h"
+#include "modes/output_code_mapping.h"
+#include "modes/procedure_hierarchy.h"
+#include "modes/service_line_rules.h"
+#include "modes/spell_dominance.h"
+#include "rules/code_to_group_lookup.h"
+#include "validation/episode_validator.h"
 
 namespace kelda {
 
-// Placeholder until the mode exists.
+// Admitted patient care: every episode that passes its checks gets "DGVP",
+// service lines, a dominant service line with its NPoC and output code; then
+// the spell gets its own dominant service line and NPoC, and every
+// episode's service lines are converted and sorted.
+//
+// Owns its validator; every other reference points into the ReferenceData
+// given to Prepare, which must outlive the mode and not be reloaded before
+// Reset. Prepare and Reset run alone; Process is const and may then run on
+// many threads, each on its own spell. A component whose preparation did
+// not run does nothing during Process.
 class ApcProcessor final : public IModeProcessor {
  public:
+  ApcProcessor() = default;
+  ApcProcessor(const ApcProcessor&) = delete;
+  ApcProcessor& operator=(const ApcProcessor&) = delete;
+
   const char* Name() const override;
   const char* Description() const override;
+  // Resets, then prepares the validator, the lookup ("Approach", "Site"),
+  // "ProcHier", the "APC" rule set, "KELDA_dom", "KELDA_dom_sp" and the two
+  // mapping tables, in that order, stopping at the first that is missing.
+  // The field lists are filled only when every step succeeded.
   bool Prepare(const ReferenceData& data) override;
+  // Always true. May throw TriggerPositionError from rule evaluation.
   bool Process(Spell& spell) const override;
   const std::vector<std::string>* OutputSpellFields() const override { return &outputSpellFields; }
   const std::vector<std::string>* OutputEpisodeFields() const override {
@@ -25,6 +56,18 @@ class ApcProcessor final : public IModeProcessor {
   void Reset() override;
 
  private:
+  void PrepareValidation(const ReferenceData& data);
+  bool CheckEpisode(FieldRecord& episode) const;
+  void GroupEpisode(FieldRecord& episode) const;
+
+  std::unique_ptr<EpisodeValidator> validator;
+  CodeToGroupLookup lookup;
+  ServiceLineRules serviceLineRules;  // points at `lookup`
+  ProcedureHierarchy procedureHierarchy;
+  EpisodeDominance episodeDominance;
+  SpellDominance spellDominance;
+  NpocMapping npocMapping;
+  OutputCodeMapping outputCodeMapping;
   std::vector<std::string> outputEpisodeFields;
   std::vector<std::string> outputSpellFields;
   std::vector<std::string> inputEpisodeFields;

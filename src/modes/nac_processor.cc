@@ -1,16 +1,86 @@
 #include "modes/nac_processor.h"
 
+#include "validation/nac_validation.h"
+
 namespace kelda {
+namespace {
+
+constexpr const char* kServiceLinePrefix = "NCB";
+
+}  // namespace
 
 const char* NacProcessor::Name() const { return "NAC"; }
 const char* NacProcessor::Description() const { return "Non-Admitted Consultations (NAC)"; }
-bool NacProcessor::Prepare(const ReferenceData& data) {
-  (void)data;
-  return false;
-}
-bool NacProcessor::Process(Spell& spell) const { return !spell.episodes.empty(); }
 int32_t NacProcessor::MaxEpisodes() const { return 1; }
 bool NacProcessor::HideSpellOutput() const { return true; }
-void NacProcessor::Reset() {}
+
+void NacProcessor::Reset() {
+  validator.reset();
+  lookup.Reset();
+  procedureHierarchy.Reset();
+  serviceLineRules.Reset();
+  episodeDominance.Reset();
+  npocMapping.Reset();
+  outputCodeMapping.Reset();
+  outputEpisodeFields.clear();
+  outputSpellFields.clear();
+  inputEpisodeFields.clear();
+  inputSpellFields.clear();
+}
+
+void NacProcessor::PrepareValidation(const ReferenceData& data) {
+  validator.reset();
+  validator = MakeNacValidator(data);
+}
+
+bool NacProcessor::CheckEpisode(FieldRecord& episode) const {
+  return CheckNacEpisode(validator.get(), episode);
+}
+
+bool NacProcessor::Prepare(const ReferenceData& data) {
+  // Nothing may keep a reference into an earlier load, whatever step fails.
+  Reset();
+  PrepareValidation(data);
+  if (!lookup.Prepare(data)) return false;
+  if (!procedureHierarchy.Prepare(data)) return false;
+  if (!serviceLineRules.Prepare(data, lookup, "NAC")) return false;
+  if (!episodeDominance.Prepare(data)) return false;
+  npocMapping.Prepare(data);
+  outputCodeMapping.Prepare(data);
+
+  outputEpisodeFields = {"DominantNpoc", "DominantServiceLine"};
+  outputSpellFields = {};
+  inputEpisodeFields = {"PROCODET", "Age",      "SEX",       "ATTENDED", "REFSOURC",
+                        "MAINSPEF", "TRETSPEF", "Diagnosis", "Procedure"};
+  inputSpellFields = {};
+  return true;
+}
+
+// The dominant service line is the first in rule-key order, not the best
+// ranked. Its NPoC is looked up with the bare code, its output code with the
+// prefixed one.
+void NacProcessor::GroupEpisode(FieldRecord& episode) const {
+  procedureHierarchy.DeriveDgvp(episode);
+  if (serviceLineRules.Assign(episode)) {
+    episode.values["DominantServiceLine"] = episode.lists["ServiceLine"].front();
+  }
+  npocMapping.SetDominantNpoc(episode);
+  auto dominant = episode.values.find("DominantServiceLine");
+  if (dominant != episode.values.end() && !dominant->second.empty()) {
+    dominant->second.insert(0, kServiceLinePrefix);
+  }
+  outputCodeMapping.MapDominantServiceLine(episode);
+  outputCodeMapping.FinishServiceLines(episode);
+}
+
+bool NacProcessor::Process(Spell& spell) const {
+  if (spell.episodes.empty()) return false;
+  // A consultation is its first episode; any others are left as they came.
+  FieldRecord& episode = spell.episodes.front();
+  if (CheckEpisode(episode)) GroupEpisode(episode);
+  episode.success = episode.errors.empty();
+  spell.resultRecord = &episode;
+  return true;
+}
 
 }  // namespace kelda

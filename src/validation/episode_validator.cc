@@ -1,19 +1,74 @@
 #include "validation/episode_validator.h"
 
-namespace kelda {
+#include <cstdint>
 
-// Placeholder until validation exists.
-bool EpisodeValidator::AddRule(const std::string& fieldName, const std::string& listName,
-                               bool allowBlank) {
-  (void)fieldName;
-  (void)listName;
-  (void)allowBlank;
+#include "model/field_error.h"
+
+namespace kelda {
+namespace {
+
+bool IsValid(const ValidationList& codes, const std::string& value) {
+  return codes.find(value) != codes.end();
+}
+
+// A single field: an absent field and an empty value both count as blank.
+bool CheckValue(const ValidationRule& rule, FieldRecord& episode) {
+  const std::string* value = episode.FindValue(rule.fieldName);
+  if (value != nullptr && !value->empty()) {
+    if (IsValid(*rule.validCodes, *value)) return true;
+    episode.errors.emplace_back(rule.fieldName, *value, kInvalidCode, ErrorSection::Episode);
+    return false;
+  }
+  if (rule.allowBlank) return true;
+  episode.errors.emplace_back(rule.fieldName, "", kBlankCode, ErrorSection::Episode);
   return false;
 }
 
-bool EpisodeValidator::Validate(FieldRecord& episode) const {
-  (void)episode;
+// A list field: only an absent list is blank. Within a list, an empty value
+// is skipped when blanks are allowed and otherwise looked up like any code.
+bool CheckList(const ValidationRule& rule, FieldRecord& episode) {
+  const std::vector<std::string>* values = episode.FindList(rule.fieldName);
+  if (values == nullptr) {
+    if (rule.allowBlank) return true;
+    episode.errors.emplace_back(rule.fieldName, "", 0, kBlankCode);
+    return false;
+  }
+  bool ok = true;
+  for (size_t i = 0; i < values->size(); ++i) {
+    const std::string& value = (*values)[i];
+    if (rule.allowBlank && value.empty()) continue;
+    if (IsValid(*rule.validCodes, value)) continue;
+    episode.errors.emplace_back(rule.fieldName, value, static_cast<int32_t>(i), kInvalidCode);
+    ok = false;
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool EpisodeValidator::AddRule(const std::string& fieldName, const std::string& listName,
+                               bool allowBlank) {
+  auto list = data_->validationLists.find(listName);
+  if (list == data_->validationLists.end()) return false;
+  rules_.push_back(ValidationRule{fieldName, &list->second, allowBlank, FieldTypeOf(fieldName)});
   return true;
+}
+
+bool EpisodeValidator::Validate(FieldRecord& episode) const {
+  bool ok = true;
+  for (const ValidationRule& rule : rules_) {
+    switch (rule.fieldType) {
+      case FieldType::String:
+        ok = CheckValue(rule, episode) && ok;
+        break;
+      case FieldType::StringArray:
+        ok = CheckList(rule, episode) && ok;
+        break;
+      case FieldType::None:
+        break;
+    }
+  }
+  return ok;
 }
 
 }  // namespace kelda

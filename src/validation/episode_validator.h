@@ -10,6 +10,9 @@
 
 namespace kelda {
 
+// One field rule: the field must hold codes of `validCodes`, and a value
+// unless `allowBlank`. `fieldType` is fixed when the rule is added; a rule
+// whose field has no type checks nothing.
 struct ValidationRule {
   std::string fieldName;
   const ValidationList* validCodes = nullptr;  // borrowed from the store
@@ -17,15 +20,24 @@ struct ValidationRule {
   FieldType fieldType = FieldType::None;
 };
 
-// A mode's list of field rules. Built by the mode's Prepare, read-only
-// afterwards; Validate may run on many threads, each on its own episode.
+// A mode's list of field rules, checked in the order they were added.
+//
+// Built by the mode's Prepare, read-only afterwards; Validate may then run on
+// many threads, each on its own episode. The rules point into `data`, which
+// must outlive the validator and not be reloaded while a check runs.
 class EpisodeValidator {
  public:
   explicit EpisodeValidator(const ReferenceData& data) : data_(&data) {}
+  EpisodeValidator(const EpisodeValidator&) = delete;
+  EpisodeValidator& operator=(const EpisodeValidator&) = delete;
 
-  // False, adding nothing, when the store has no validation list `listName`.
+  // Appends a rule checking `fieldName` against the validation list
+  // `listName`. False, adding nothing, when the store has no such list.
   bool AddRule(const std::string& fieldName, const std::string& listName, bool allowBlank);
-  // True when no rule found a fault; appends one error per fault.
+
+  // Runs every rule; true when none found a fault. Each fault appends one
+  // error (code 2 blank, code 3 invalid) to `episode.errors`, in rule order
+  // and, within a list field, in position order. Creates no field.
   bool Validate(FieldRecord& episode) const;
 
   const std::vector<ValidationRule>& rules() const { return rules_; }

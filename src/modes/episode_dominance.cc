@@ -1,0 +1,31 @@
+#include "modes/episode_dominance.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kelda {
+
+bool EpisodeDominance::Prepare(const ReferenceData& data) {
+  auto found = data.codeLists.find("KELDA_dom");
+  ranks_ = found == data.codeLists.end() ? nullptr : &found->second;
+  return ranks_ != nullptr;
+}
+
+bool EpisodeDominance::ChooseDominant(FieldRecord& episode) const {
+  if (ranks_ == nullptr) return false;
+  const std::vector<std::string>* serviceLines = episode.FindList("ServiceLine");
+  if (serviceLines == nullptr) return false;
+  // Strictly greater: the first of equal ranks wins and -1 never does.
+  int32_t best = -1;
+  for (const std::string& code : *serviceLines) {
+    auto found = ranks_->find(code);
+    if (found != ranks_->end() && found->second > best) {
+      best = found->second;
+      episode.values["DominantServiceLine"] = code;
+    }
+  }
+  return best >= 0;
+}
+
+}  // namespace kelda

@@ -1,0 +1,29 @@
+#include "modes/output_code_mapping.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace kelda {
+bool OutputCodeMapping::MapDominantServiceLine(FieldRecord& record) const {
+  if (outputCodes_ == nullptr) return false;
+  std::string& serviceLine = record.values["DominantServiceLine"];
+  auto found = outputCodes_->find(serviceLine);
+  if (found != outputCodes_->end()) serviceLine = found->second;
+  return true;
+}
+
+bool OutputCodeMapping::FinishServiceLines(FieldRecord& episode) const {
+  if (outputCodes_ == nullptr) return false;
+  // Taken: from here on the episode reports the list, empty if need be.
+  std::vector<std::string>& serviceLines = episode.lists["ServiceLine"];
+  for (std::string& code : serviceLines) {
+    auto found = outputCodes_->find(code);
+    if (found != outputCodes_->end()) code = found->second;
+  }
+  // std::string orders by unsigned byte value, a prefix before its
+  // extensions, whatever the signedness of char.
+  std::sort(serviceLines.begin(), serviceLines.end());
+  return true;
+}
+
+}  // namespace kelda

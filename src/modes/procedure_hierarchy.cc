@@ -1,0 +1,31 @@
+#include "modes/procedure_hierarchy.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kelda {
+
+bool ProcedureHierarchy::Prepare(const ReferenceData& data) {
+  auto found = data.codeLists.find("ProcHier");
+  procHier_ = found == data.codeLists.end() ? nullptr : &found->second;
+  return procHier_ != nullptr;
+}
+
+bool ProcedureHierarchy::DeriveDgvp(FieldRecord& episode) const {
+  if (procHier_ == nullptr) return false;
+  const std::vector<std::string>& procedures = episode.lists["Procedure"];
+  std::string& dgvp = episode.values["DGVP"];
+  // Strictly greater: the first of equal ranks wins and -1 never does.
+  int32_t best = -1;
+  for (const std::string& code : procedures) {
+    auto found = procHier_->find(code);
+    if (found != procHier_->end() && found->second > best) {
+      best = found->second;
+      dgvp = code;
+    }
+  }
+  return true;
+}
+
+}  // namespace kelda

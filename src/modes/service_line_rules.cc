@@ -1,0 +1,33 @@
+#include "modes/service_line_rules.h"
+
+namespace kelda {
+
+bool ServiceLineRules::Prepare(const ReferenceData& data, const CodeToGroupLookup& lookup,
+                               const std::string& modeKey) {
+  Reset();
+  auto mode = data.ruleSets.find(modeKey);
+  if (mode == data.ruleSets.end()) return false;
+  auto set = mode->second.find("Default");
+  if (set == mode->second.end()) return false;
+  lookup_ = &lookup;
+  ruleSet_ = &set->second;
+  return true;
+}
+
+void ServiceLineRules::Reset() {
+  lookup_ = nullptr;
+  ruleSet_ = nullptr;
+}
+
+bool ServiceLineRules::Assign(FieldRecord& episode) const {
+  if (lookup_ == nullptr || ruleSet_ == nullptr) return false;
+  // The list is taken only when a rule matched: conditions may read
+  // "ServiceLine", and an absent list is not the same as an empty one there.
+  for (const auto& rule : *ruleSet_) {
+    RuleMatch match = lookup_->Match(episode, rule.second);
+    if (match.matched()) episode.lists["ServiceLine"].push_back(match.output->code);
+  }
+  return !episode.lists["ServiceLine"].empty();
+}
+
+}  // namespace kelda

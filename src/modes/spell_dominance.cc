@@ -1,0 +1,33 @@
+#include "modes/spell_dominance.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kelda {
+
+bool SpellDominance::Prepare(const ReferenceData& data) {
+  auto found = data.codeLists.find("KELDA_dom_sp");
+  ranks_ = found == data.codeLists.end() ? nullptr : &found->second;
+  return ranks_ != nullptr;
+}
+
+bool SpellDominance::ChooseDominant(Spell& spell) const {
+  if (ranks_ == nullptr || spell.episodes.empty()) return false;
+  // Strictly greater: the first of equal ranks wins and -1 never does.
+  int32_t best = -1;
+  for (const FieldRecord& episode : spell.episodes) {
+    const std::vector<std::string>* serviceLines = episode.FindList("ServiceLine");
+    if (serviceLines == nullptr) continue;
+    for (const std::string& code : *serviceLines) {
+      auto found = ranks_->find(code);
+      if (found != ranks_->end() && found->second > best) {
+        best = found->second;
+        spell.fields.values["DominantServiceLine"] = code;
+      }
+    }
+  }
+  return best >= 0;
+}
+
+}  // namespace kelda
