@@ -1,0 +1,85 @@
+#include "validation/nac_validation.h"
+
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "validation/validation_test_data.h"
+
+namespace kelda {
+namespace {
+
+using testing_data::ErrorsText;
+
+TEST(NacValidation, ValidatorChecksTheNacFieldsInOrder) {
+  ReferenceData data;
+  testing_data::FillValidationLists(data);
+  auto validator = MakeNacValidator(data);
+  std::string text;
+  for (const ValidationRule& rule : validator->rules()) {
+    text += rule.fieldName + (rule.allowBlank ? "? " : " ");
+  }
+  EXPECT_EQ(text, "Age ATTENDED SEX MAINSPEF REFSOURC TRETSPEF Diagnosis? Procedure? ");
+}
+
+TEST(NacValidation, EpisodeCheckNeedsNoDiagnosisButAProvider) {
+  ReferenceData data;
+  testing_data::FillValidationLists(data);
+  auto validator = MakeNacValidator(data);
+  struct Case {
+    const char* name;
+    std::function<void(FieldRecord&)> change;
+    const char* errors;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"valid", [](FieldRecord&) {}, "", true},
+      {"no diagnosis", [](FieldRecord& e) { e.lists.erase("Diagnosis"); }, "", true},
+      {"blank primary diagnosis",
+       [](FieldRecord& e) {
+         e.lists["Diagnosis"] = {"", "I10"};
+       },
+       "", true},
+      {"no provider alone refuses", [](FieldRecord& e) { e.values.erase("PROCODET"); },
+       "PROCODET 2 '' [] episode", false},
+      {"validator errors come first",
+       [](FieldRecord& e) {
+         e.values["REFSOURC"] = "5";
+         e.values.erase("ATTENDED");
+         e.lists["Procedure"] = {"BAD"};
+         e.values["PROCODET"] = "";
+       },
+       "ATTENDED 2 '' [] episode; REFSOURC 3 '5' [] episode; Procedure 3 'BAD' [0] episode; "
+       "PROCODET 2 '' [] episode",
+       false},
+      {"APC-only fields are not checked", [](FieldRecord& e) { e.values["CLASSPAT"] = "x"; }, "",
+       true},
+  };
+  for (const Case& c : cases) {
+    FieldRecord episode = testing_data::ValidNacEpisode();
+    c.change(episode);
+    EXPECT_EQ(CheckNacEpisode(validator.get(), episode), c.ok) << c.name;
+    EXPECT_EQ(ErrorsText(episode.errors), c.errors) << c.name;
+  }
+}
+
+TEST(NacValidation, EpisodeCheckCreatesNoDiagnosis) {
+  ReferenceData data;
+  testing_data::FillValidationLists(data);
+  auto validator = MakeNacValidator(data);
+  FieldRecord episode = testing_data::ValidNacEpisode();
+  episode.lists.erase("Diagnosis");
+  CheckNacEpisode(validator.get(), episode);
+  EXPECT_EQ(episode.FindList("Diagnosis"), nullptr);
+}
+
+TEST(NacValidation, EpisodeCheckWithoutValidatorRefusesAtOnce) {
+  FieldRecord episode;
+  EXPECT_FALSE(CheckNacEpisode(nullptr, episode));
+  EXPECT_TRUE(episode.errors.empty());
+  EXPECT_TRUE(episode.values.empty());
+}
+
+}  // namespace
+}  // namespace kelda

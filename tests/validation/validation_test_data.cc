@@ -1,0 +1,48 @@
+#include "validation/validation_test_data.h"
+
+namespace kelda {
+namespace testing_data {
+
+void FillValidationLists(ReferenceData& data) {
+  data.validationLists["ADMIMETH"] = {"11", "21"};
+  data.validationLists["Age"] = {"25", "45"};
+  data.validationLists["SEX"] = {"1", "2"};
+  data.validationLists["MAINSPEF"] = {"300"};
+  data.validationLists["CLASSPAT"] = {"1"};
+  data.validationLists["TRETSPEF"] = {"300", "320"};
+  data.validationLists["OPCS"] = {"K401", "A011"};
+  data.validationLists["ICD"] = {"I10", "J181"};
+  data.validationLists["ATTENDED"] = {"5"};
+  data.validationLists["REFSOURC"] = {"05"};
+}
+
+FieldRecord ValidApcEpisode() {
+  FieldRecord episode;
+  episode.values = {{"ADMIMETH", "11"},  {"Age", "45"},     {"SEX", "2"},
+                    {"MAINSPEF", "300"}, {"CLASSPAT", "1"}, {"TRETSPEF", "320"},
+                    {"PROCODET", "RXX"}};
+  episode.lists = {{"Diagnosis", {"I10", "J181"}}, {"Procedure", {"K401"}}};
+  return episode;
+}
+
+FieldRecord ValidNacEpisode() {
+  FieldRecord episode;
+  episode.values = {{"Age", "25"},       {"ATTENDED", "5"},  {"SEX", "1"},
+                    {"MAINSPEF", "300"}, {"REFSOURC", "05"}, {"TRETSPEF", "300"},
+                    {"PROCODET", "RXX"}};
+  episode.lists = {{"Diagnosis", {"I10"}}, {"Procedure", {"A011"}}};
+  return episode;
+}
+
+std::string ErrorsText(const std::vector<FieldError>& errors) {
+  std::string text;
+  for (const FieldError& error : errors) {
+    if (!text.empty()) text += "; ";
+    text += error.field + " " + std::to_string(error.code) + " '" + error.text + "' [" +
+            error.index + "] " + ErrorSectionName(error.section);
+  }
+  return text;
+}
+
+}  // namespace testing_data
+}  // namespace kelda

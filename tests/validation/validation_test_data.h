@@ -1,0 +1,28 @@
+#ifndef KELDA_TESTS_VALIDATION_VALIDATION_TEST_DATA_H_
+#define KELDA_TESTS_VALIDATION_VALIDATION_TEST_DATA_H_
+
+#include <string>
+#include <vector>
+
+#include "model/field_error.h"
+#include "model/field_record.h"
+#include "refdata/reference_data.h"
+
+namespace kelda {
+namespace testing_data {
+
+// Fills every validation list the two modes name, with a few codes each.
+void FillValidationLists(ReferenceData& data);
+
+// An APC episode that passes every check.
+FieldRecord ValidApcEpisode();
+// A NAC episode that passes every check.
+FieldRecord ValidNacEpisode();
+
+// "field code 'value' [index] section" per error, joined by "; ".
+std::string ErrorsText(const std::vector<FieldError>& errors);
+
+}  // namespace testing_data
+}  // namespace kelda
+
+#endif  // KELDA_TESTS_VALIDATION_VALIDATION_TEST_DATA_H_
