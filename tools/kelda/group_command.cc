@@ -1,0 +1,187 @@
+// `kelda group` and `kelda schema`: a host of the plug-in for batch work.
+// Both use only the plug-in's public C API.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "commands.h"
+#include "group_data_folder.h"
+#include "group_input_file.h"
+#include "group_pipeline.h"
+#include "group_plugin_host.h"
+#include "group_progress.h"
+#include "group_schema_command.h"
+
+namespace kelda_tool {
+namespace {
+
+constexpr int kSuccess = 0;
+constexpr int kInputProblems = 1;
+constexpr int kUsageOrDataError = 2;
+
+struct GroupOptions {
+  std::string dataDir;
+  std::string mode;
+  std::string format;
+  unsigned jobs = 0;
+  std::string output;
+  std::string summaryFile;
+  bool quiet = false;
+  std::vector<std::string> inputs;
+};
+
+constexpr const char* kGroupFooter = R"(Formats:
+  jsonl  One request per line, as the plug-in takes it ("Group", "Spell" with
+         its "Episodes"); each output line is the plug-in's response, in input
+         order. Blank lines are skipped. A line that is not a grouping request
+         is answered "{}" by the plug-in and counted as an input problem.
+         Each request carries its own "Group"; --mode, when given, replaces it.
+  csv    A flat extract with a header row, one row per episode: the episode
+         fields under their names ("Id", "Age", "SEX", "MAINSPEF", ...),
+         "SpellId" grouping consecutive rows into one spell, and list fields as
+         numbered columns ("Diagnosis_1", "Procedure_1", ...; empty cells are
+         left out). --mode gives the "Group" (default APC). The output is CSV,
+         one row per episode: SpellId, Id, Success, DominantServiceLine,
+         DominantNpoc, ServiceLine (codes joined by ";"), Errors (each
+         Field/Message/Value/Index, joined by "|"), then the spell's Success,
+         DominantServiceLine, DominantNpoc and Errors.
+  Without --format, a first INPUT ending in ".csv" means csv, anything else jsonl.
+
+A summary goes to standard error at the end; a progress line while running
+when standard error is a terminal.
+
+Exit status: 0 success; 1 input problems were counted (requests that are not
+grouping requests, malformed CSV rows, unreadable inputs); 2 usage error, or
+the data folder does not prepare, or the output cannot be written.)";
+
+bool EndsWithCsv(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string tail = path.substr(path.size() - 4);
+  std::transform(tail.begin(), tail.end(), tail.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return tail == ".csv";
+}
+
+InputFormat ChooseFormat(const GroupOptions& options) {
+  if (options.format == "csv") return InputFormat::Csv;
+  if (options.format == "jsonl") return InputFormat::JsonLines;
+  for (const std::string& input : options.inputs) {
+    if (input != "-") return EndsWithCsv(input) ? InputFormat::Csv : InputFormat::JsonLines;
+  }
+  return InputFormat::JsonLines;
+}
+
+std::int64_t TotalKnownSize(const std::vector<std::string>& inputs) {
+  std::int64_t total = 0;
+  for (const std::string& input : inputs) {
+    std::int64_t size = InputFile::KnownSize(input);
+    if (size < 0) return -1;
+    total += size;
+  }
+  return total;
+}
+
+bool WriteTextFile(const std::string& path, const std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  return std::fclose(file) == 0 && written;
+}
+
+int RunGroup(const GroupOptions& options) {
+  if (!PreparePlugin(options.dataDir)) {
+    std::fprintf(stderr, "kelda group: data folder %s does not prepare:\n%s",
+                 options.dataDir.c_str(), DescribeDataFolderProblem(options.dataDir).c_str());
+    return kUsageOrDataError;
+  }
+
+  PipelineSettings settings;
+  settings.inputs = options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs;
+  settings.format = ChooseFormat(options);
+  settings.group = options.mode;
+  if (settings.format == InputFormat::Csv && settings.group.empty()) settings.group = "APC";
+  settings.jobs =
+      options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+  settings.messages = stderr;
+
+  std::FILE* output = stdout;
+  if (!options.output.empty() && options.output != "-") {
+    output = std::fopen(options.output.c_str(), "wb");
+    if (output == nullptr) {
+      std::fprintf(stderr, "kelda group: cannot write %s: %s\n", options.output.c_str(),
+                   std::strerror(errno));
+      return kUsageOrDataError;
+    }
+  }
+  settings.output = output;
+  ProgressMeter progress(stderr, ProgressMeter::StderrIsTerminal(),
+                         TotalKnownSize(settings.inputs));
+  settings.progress = &progress;
+
+  PipelineOutcome outcome = RunGroupPipeline(settings);
+  bool outputFailed = outcome.outputFailed;
+  if (output != stdout && std::fclose(output) != 0) outputFailed = true;
+
+  if (!options.quiet) std::fputs(outcome.summary.Text().c_str(), stderr);
+  int status = outcome.summary.inputProblems > 0 ? kInputProblems : kSuccess;
+  if (!options.summaryFile.empty() && !WriteTextFile(options.summaryFile, outcome.summary.Json())) {
+    std::fprintf(stderr, "kelda group: cannot write %s: %s\n", options.summaryFile.c_str(),
+                 std::strerror(errno));
+    status = kUsageOrDataError;
+  }
+  if (outputFailed) {
+    std::fprintf(stderr, "kelda group: writing %s failed\n",
+                 output == stdout ? "standard output" : options.output.c_str());
+    status = kUsageOrDataError;
+  }
+  return status;
+}
+
+void RegisterGroup(CLI::App& app, Handler& run) {
+  auto options = std::make_shared<GroupOptions>();
+  CLI::App* group = app.add_subcommand("group", "Group spells from JSON lines or CSV files");
+  group->add_option("--data", options->dataDir, "Folder holding the six enciphered data files")
+      ->required()
+      ->type_name("DIR");
+  group->add_option("--mode", options->mode, "Grouping mode; see Formats below")
+      ->check(CLI::IsMember({"APC", "NAC"}));
+  group->add_option("--format", options->format, "Input format; see Formats below")
+      ->check(CLI::IsMember({"jsonl", "csv"}));
+  group->add_option("-j,--jobs", options->jobs, "Grouping threads (default: all cores)")
+      ->check(CLI::Range(1u, 4096u));
+  group->add_option("-o,--output", options->output, "Output file (default: standard output)")
+      ->type_name("OUT");
+  group->add_option("--summary", options->summaryFile, "Also write the summary as JSON to FILE")
+      ->type_name("FILE");
+  group->add_flag("-q,--quiet", options->quiet, "No summary on standard error");
+  group->add_option("INPUT", options->inputs, "Input files; - or none reads standard input");
+  group->footer(kGroupFooter);
+  group->callback([&run, options] {
+    run = [options] {
+      try {
+        return RunGroup(*options);
+      } catch (const std::exception& error) {
+        std::fprintf(stderr, "kelda group: %s\n", error.what());
+        return kUsageOrDataError;
+      }
+    };
+  });
+}
+
+}  // namespace
+
+void RegisterGroupCommands(CLI::App& app, Handler& run) {
+  RegisterGroup(app, run);
+  RegisterSchemaCommand(app, run);
+}
+
+}  // namespace kelda_tool

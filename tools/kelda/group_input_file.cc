@@ -1,0 +1,105 @@
+#include "group_input_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace kelda_tool {
+namespace {
+
+constexpr std::size_t kChunkSize = 1 << 20;
+
+}  // namespace
+
+InputFile::~InputFile() {
+  if (owned_ && file_ != nullptr) std::fclose(file_);
+}
+
+bool InputFile::Open(const std::string& path, std::string& error) {
+  if (path == "-") {
+    file_ = stdin;
+    owned_ = false;
+    name_ = "<stdin>";
+    return true;
+  }
+  name_ = path;
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    error = std::strerror(EISDIR);
+    return false;
+  }
+  file_ = std::fopen(path.c_str(), "rb");
+  if (file_ == nullptr) {
+    error = std::strerror(errno);
+    return false;
+  }
+  owned_ = true;
+  return true;
+}
+
+std::size_t InputFile::Read(char* data, std::size_t size) {
+  if (file_ == nullptr) return 0;
+  std::size_t got = std::fread(data, 1, size, file_);
+  bytesRead_ += got;
+  return got;
+}
+
+bool InputFile::failed() const { return file_ != nullptr && std::ferror(file_) != 0; }
+
+std::int64_t InputFile::KnownSize(const std::string& path) {
+  if (path == "-") return -1;
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  return static_cast<std::int64_t>(info.st_size);
+}
+
+LineReader::LineReader(InputFile& input) : input_(input), chunk_(kChunkSize) {}
+
+// Moves the unread tail to the front and reads behind it; the chunk doubles
+// only for a line longer than itself.
+bool LineReader::Fill() {
+  if (atEnd_) return false;
+  if (begin_ > 0) {
+    std::memmove(chunk_.data(), chunk_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  if (end_ == chunk_.size()) chunk_.resize(chunk_.size() * 2);
+  std::size_t got = input_.Read(chunk_.data() + end_, chunk_.size() - end_);
+  if (got == 0) {
+    atEnd_ = true;
+    return false;
+  }
+  end_ += got;
+  return true;
+}
+
+bool LineReader::Next(std::string& line) {
+  std::size_t scanned = begin_;
+  for (;;) {
+    const void* found = std::memchr(chunk_.data() + scanned, '\n', end_ - scanned);
+    if (found != nullptr) {
+      std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(found) - chunk_.data());
+      std::size_t length = stop - begin_;
+      if (length > 0 && chunk_[stop - 1] == '\r') --length;
+      line.assign(chunk_.data() + begin_, length);
+      begin_ = stop + 1;
+      ++lineNumber_;
+      return true;
+    }
+    std::size_t unread = end_ - begin_;
+    if (!Fill()) {
+      if (end_ == begin_) return false;
+      std::size_t length = end_ - begin_;
+      if (chunk_[end_ - 1] == '\r') --length;
+      line.assign(chunk_.data() + begin_, length);
+      begin_ = end_;
+      ++lineNumber_;
+      return true;
+    }
+    scanned = begin_ + unread;
+  }
+}
+
+}  // namespace kelda_tool
