@@ -1,24 +1,75 @@
 #include "rules/code_to_group_lookup.h"
 
+#include "rules/condition_window.h"
+
 namespace kelda {
 
-// Placeholder until the evaluator exists.
 bool CodeToGroupLookup::Prepare(const ReferenceData& data) {
-  (void)data;
-  return false;
+  Reset();
+  for (const char* name : {"Approach", "Site"}) {
+    auto it = data.codeLists.find(name);
+    if (it == data.codeLists.end()) return false;
+    relatedCodeLists.push_back(&it->second);
+  }
+  return true;
 }
 
 void CodeToGroupLookup::Reset() { relatedCodeLists.clear(); }
 
-bool CodeToGroupLookup::Evaluate(FieldRecord& episode, const ConditionList* conditions) const {
-  (void)episode;
-  (void)conditions;
+bool CodeToGroupLookup::IsRelatedCode(const std::string& code) const {
+  if (code.empty()) return false;
+  for (const CodeList* list : relatedCodeLists) {
+    if (InList(*list, code)) return true;
+  }
   return false;
 }
 
+bool CodeToGroupLookup::Holds(FieldRecord& episode, const RuleCondition& condition) const {
+  if (condition.type == ConditionType::True) return true;
+  // Every other type looks codes up; a condition whose rule named no list
+  // cannot hold, and it is decided before any field is read or taken.
+  if (condition.list == nullptr) return false;
+  switch (condition.type) {
+    case ConditionType::DataItemInList:
+      return DataItemInList(episode, condition);
+    case ConditionType::NestedDataItemInList:
+      return NestedDataItemInList(episode, condition);
+    case ConditionType::DGVPInList:
+      return DGVPInList(episode, condition);
+    case ConditionType::NestedDGVPInList:
+      return NestedDGVPInList(episode, condition);
+    case ConditionType::SumListValues:
+      return SumListValues(episode, condition);
+    case ConditionType::SumDistinctValues:
+      return SumDistinctValues(episode, condition);
+    case ConditionType::RelDataItemInList:
+      return RelDataItemInList(episode, condition);
+    case ConditionType::AllDataItemInList:
+      return AllDataItemInList(episode, condition);
+    case ConditionType::NextDataItemInList:
+      return NextDataItemInList(episode, condition);
+    case ConditionType::True:
+      break;
+  }
+  // The loader keeps only the ten known types.
+  return false;
+}
+
+bool CodeToGroupLookup::Evaluate(FieldRecord& episode, const ConditionList* conditions) const {
+  if (conditions == nullptr) return false;
+  for (const RuleCondition& condition : *conditions) {
+    if (!Holds(episode, condition)) return false;
+  }
+  return true;
+}
+
 RuleMatch CodeToGroupLookup::Match(FieldRecord& episode, const Rule& rule) const {
-  (void)episode;
-  (void)rule;
+  for (const TriggerEntry& entry : rule) {
+    if (!Evaluate(episode, entry.gate)) continue;
+    for (const RuleOutput& output : entry.outputs) {
+      if (Evaluate(episode, output.conditions)) return RuleMatch{&entry, &output};
+    }
+  }
   return RuleMatch{};
 }
 

@@ -1,6 +1,7 @@
 #ifndef KELDA_RULES_CODE_TO_GROUP_LOOKUP_H_
 #define KELDA_RULES_CODE_TO_GROUP_LOOKUP_H_
 
+#include <string>
 #include <vector>
 
 #include "model/field_record.h"
@@ -22,27 +23,59 @@ struct RuleMatch {
 // Prepare once after the reference data loaded; afterwards the object is
 // read-only and Evaluate/Match may run on many threads at once, each on its
 // own episode. Code lists stay owned by the ReferenceData, which must outlive
-// every evaluation.
+// every evaluation and must not be reloaded while one runs.
 //
-// Evaluation may append free-text errors to the episode and take the fields
-// "GateTriggerField" and "GateTriggerPos". When "GateTriggerPos" cannot be
-// read as a 32-bit integer it throws TriggerPositionError (grouping of the
-// spell must stop; the processor turns it into a response).
+// Side effects on the episode, the only ones:
+//  - a free-text error for a missing single field ("DataItemInList",
+//    "AllDataItemInList" on a single field) or a missing "DGVP" ("DGVPInList",
+//    also "NestedDGVPInList" when "DGVP" or "Procedure" is missing), attached
+//    again by every evaluation that meets the gap;
+//  - "GateTriggerField" and "GateTriggerPos" taken (created as "") by
+//    "RelDataItemInList" and "NextDataItemInList" once the data item is a
+//    list field the episode has, the position only when the field matched.
+// When "GateTriggerPos" is not a 32-bit integer, evaluation throws
+// TriggerPositionError; grouping of the spell must stop.
+//
+// Every condition type except "True" needs its `list`: with a null list the
+// condition does not hold and has no side effect at all.
 class CodeToGroupLookup {
  public:
-  // Fetches the related code lists "Approach" and "Site"; false when either
-  // is absent. Clears what an earlier Prepare fetched.
+  // Fetches the related code lists "Approach" and "Site", in that order;
+  // false when either is absent. Clears what an earlier Prepare fetched.
   bool Prepare(const ReferenceData& data);
   void Reset();
 
-  // True when every condition holds; false for a null list.
+  // True when every condition holds, checked in order up to the first that
+  // does not; false for a null list, true for an empty one.
   bool Evaluate(FieldRecord& episode, const ConditionList* conditions) const;
 
-  // The first matching entry and output of `rule`.
+  // The first entry of `rule` whose gate holds and that has an output whose
+  // conditions hold, with that output. Gates and outputs are evaluated
+  // afresh each time, side effects included.
   RuleMatch Match(FieldRecord& episode, const Rule& rule) const;
 
  private:
-  std::vector<const CodeList*> relatedCodeLists;
+  bool Holds(FieldRecord& episode, const RuleCondition& condition) const;
+
+  // A non-empty code of "Approach" or "Site".
+  bool IsRelatedCode(const std::string& code) const;
+
+  // Single-value and window conditions (list_conditions.cc).
+  bool DataItemInList(FieldRecord& episode, const RuleCondition& condition) const;
+  bool DGVPInList(FieldRecord& episode, const RuleCondition& condition) const;
+  bool SumListValues(const FieldRecord& episode, const RuleCondition& condition) const;
+  bool SumDistinctValues(const FieldRecord& episode, const RuleCondition& condition) const;
+  bool AllDataItemInList(FieldRecord& episode, const RuleCondition& condition) const;
+
+  // Values after the trigger position (trigger_conditions.cc).
+  bool RelDataItemInList(FieldRecord& episode, const RuleCondition& condition) const;
+  bool NextDataItemInList(FieldRecord& episode, const RuleCondition& condition) const;
+
+  // Groups of a leading code and related codes (nested_conditions.cc).
+  bool NestedDataItemInList(const FieldRecord& episode, const RuleCondition& condition) const;
+  bool NestedDGVPInList(FieldRecord& episode, const RuleCondition& condition) const;
+
+  std::vector<const CodeList*> relatedCodeLists;  // borrowed from ReferenceData::codeLists
 };
 
 }  // namespace kelda

@@ -1,0 +1,53 @@
+#ifndef KELDA_RULES_CONDITION_WINDOW_H_
+#define KELDA_RULES_CONDITION_WINDOW_H_
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "refdata/rule_tables.h"
+
+namespace kelda {
+
+// The zero-based index range [begin, end) of a condition's window over a
+// list field of `size` values: positions firstPosition..lastPosition
+// (1-based, inclusive) clipped to 1..size. Empty when the bounds cross.
+struct ConditionWindow {
+  size_t begin = 0;
+  size_t end = 0;
+
+  ConditionWindow(const RuleCondition& condition, size_t size) {
+    const int64_t first = std::max<int64_t>(condition.firstPosition, 1);
+    const int64_t last = std::min<int64_t>(condition.lastPosition, static_cast<int64_t>(size));
+    if (first <= last) {
+      begin = static_cast<size_t>(first - 1);
+      end = static_cast<size_t>(last);
+    }
+  }
+};
+
+// The rank of `code` in `list`, null when the code is not a key.
+inline const int32_t* FindRank(const CodeList& list, const std::string& code) {
+  auto it = list.find(code);
+  return it == list.end() ? nullptr : &it->second;
+}
+
+inline bool InList(const CodeList& list, const std::string& code) {
+  return list.find(code) != list.end();
+}
+
+// Whether a value of `values` inside the window is a key of `list`.
+inline bool AnyInWindow(const std::vector<std::string>& values, const RuleCondition& condition,
+                        const CodeList& list) {
+  const ConditionWindow window(condition, values.size());
+  for (size_t i = window.begin; i < window.end; ++i) {
+    if (InList(list, values[i])) return true;
+  }
+  return false;
+}
+
+}  // namespace kelda
+
+#endif  // KELDA_RULES_CONDITION_WINDOW_H_

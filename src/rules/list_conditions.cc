@@ -1,0 +1,113 @@
+// Conditions on a single field or on the window of a list field:
+// DataItemInList, DGVPInList, SumListValues, SumDistinctValues and
+// AllDataItemInList. Each is called with a non-null `list`.
+
+#include <algorithm>
+#include <string_view>
+
+#include "model/field_tables.h"
+#include "rules/code_to_group_lookup.h"
+#include "rules/condition_window.h"
+#include "rules/missing_field_error.h"
+
+namespace kelda {
+namespace {
+
+const std::string kDgvp = "DGVP";
+
+// The list field named `name` followed by "Old" (such fields come only from
+// the request). Found among the keys that start with `name`, which are
+// adjacent in the ordered map, so no key text is built.
+const std::vector<std::string>* FindOldList(const FieldRecord& episode, const std::string& name) {
+  constexpr std::string_view kOld = "Old";
+  for (auto it = episode.lists.lower_bound(name); it != episode.lists.end(); ++it) {
+    const std::string& key = it->first;
+    if (key.compare(0, name.size(), name) != 0) break;
+    if (key.size() == name.size() + kOld.size() && key.compare(name.size(), kOld.size(), kOld) == 0)
+      return &it->second;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool CodeToGroupLookup::DataItemInList(FieldRecord& episode, const RuleCondition& condition) const {
+  switch (FieldTypeOf(condition.dataItem)) {
+    case FieldType::String: {
+      const std::string* value = episode.FindValue(condition.dataItem);
+      if (value == nullptr) {
+        AddMissingFieldError(episode, condition.dataItem);
+        return false;
+      }
+      return InList(*condition.list, *value);
+    }
+    case FieldType::StringArray: {
+      const std::vector<std::string>* values = episode.FindList(condition.dataItem);
+      return values != nullptr && AnyInWindow(*values, condition, *condition.list);
+    }
+    case FieldType::None:
+      break;
+  }
+  return false;
+}
+
+bool CodeToGroupLookup::DGVPInList(FieldRecord& episode, const RuleCondition& condition) const {
+  const std::string* dgvp = episode.FindValue(kDgvp);
+  if (dgvp == nullptr) {
+    AddMissingDgvpError(episode, condition.dataItem);
+    return false;
+  }
+  return InList(*condition.list, *dgvp);
+}
+
+bool CodeToGroupLookup::SumListValues(const FieldRecord& episode,
+                                      const RuleCondition& condition) const {
+  const std::vector<std::string>* values = episode.FindList(condition.dataItem);
+  if (values == nullptr) return false;
+  // 64 bits: ranks are 32-bit and a long list must not overflow the sum.
+  int64_t sum = 0;
+  const ConditionWindow window(condition, values->size());
+  for (size_t i = window.begin; i < window.end; ++i) {
+    if (const int32_t* rank = FindRank(*condition.list, (*values)[i])) sum += *rank;
+  }
+  return sum >= condition.threshold;
+}
+
+bool CodeToGroupLookup::SumDistinctValues(const FieldRecord& episode,
+                                          const RuleCondition& condition) const {
+  const std::vector<std::string>* values = episode.FindList(condition.dataItem);
+  if (values == nullptr) return false;
+  // Only values in the list add to the sum, so only they need de-duplicating;
+  // nothing is allocated while no window value is in the list.
+  struct Found {
+    const std::string* code;
+    int32_t rank;
+  };
+  std::vector<Found> found;
+  const ConditionWindow window(condition, values->size());
+  for (size_t i = window.begin; i < window.end; ++i) {
+    if (const int32_t* rank = FindRank(*condition.list, (*values)[i])) {
+      found.push_back(Found{&(*values)[i], *rank});
+    }
+  }
+  std::sort(found.begin(), found.end(),
+            [](const Found& a, const Found& b) { return *a.code < *b.code; });
+  auto last = std::unique(found.begin(), found.end(),
+                          [](const Found& a, const Found& b) { return *a.code == *b.code; });
+  int64_t sum = 0;
+  for (auto it = found.begin(); it != last; ++it) sum += it->rank;
+  return sum >= condition.threshold;
+}
+
+bool CodeToGroupLookup::AllDataItemInList(FieldRecord& episode,
+                                          const RuleCondition& condition) const {
+  if (FieldTypeOf(condition.dataItem) != FieldType::StringArray) {
+    return DataItemInList(episode, condition);
+  }
+  const std::vector<std::string>* values = episode.FindList(condition.dataItem);
+  if (values != nullptr && AnyInWindow(*values, condition, *condition.list)) return true;
+  const std::vector<std::string>* old = FindOldList(episode, condition.dataItem);
+  return old != nullptr && AnyInWindow(*old, condition, *condition.list);
+}
+
+}  // namespace kelda

@@ -1,0 +1,59 @@
+// Conditions on the values after the trigger: the episode names the list
+// field of the trigger value in "GateTriggerField" and its zero-based index
+// in "GateTriggerPos". Both are taken (created as "" when absent), but only
+// once the condition could use them: the field after the data item proved to
+// be a list field of the episode, the position after the field matched.
+
+#include "model/field_tables.h"
+#include "rules/code_to_group_lookup.h"
+#include "rules/condition_window.h"
+#include "rules/trigger_position.h"
+
+namespace kelda {
+namespace {
+
+const std::string kGateTriggerField = "GateTriggerField";
+const std::string kGateTriggerPos = "GateTriggerPos";
+
+const std::string& Take(FieldRecord& episode, const std::string& name) {
+  return episode.values.try_emplace(name).first->second;
+}
+
+// The list the condition reads and the first index after the trigger, or
+// null when the condition cannot hold. Throws TriggerPositionError.
+const std::vector<std::string>* ValuesAfterTrigger(FieldRecord& episode,
+                                                   const RuleCondition& condition, size_t* first) {
+  if (FieldTypeOf(condition.dataItem) != FieldType::StringArray) return nullptr;
+  const std::vector<std::string>* values = episode.FindList(condition.dataItem);
+  if (values == nullptr) return nullptr;
+  if (Take(episode, kGateTriggerField) != condition.dataItem) return nullptr;
+  const int32_t trigger = ParseTriggerPosition(Take(episode, kGateTriggerPos));
+  *first = trigger < 0 ? 0 : static_cast<size_t>(trigger) + 1;
+  return values;
+}
+
+}  // namespace
+
+bool CodeToGroupLookup::NextDataItemInList(FieldRecord& episode,
+                                           const RuleCondition& condition) const {
+  size_t next = 0;
+  const std::vector<std::string>* values = ValuesAfterTrigger(episode, condition, &next);
+  return values != nullptr && next < values->size() && InList(*condition.list, (*values)[next]);
+}
+
+// Scans the related codes that directly follow the trigger; empty values are
+// passed over, the first other value ends the scan.
+bool CodeToGroupLookup::RelDataItemInList(FieldRecord& episode,
+                                          const RuleCondition& condition) const {
+  size_t first = 0;
+  const std::vector<std::string>* values = ValuesAfterTrigger(episode, condition, &first);
+  if (values == nullptr) return false;
+  for (size_t i = first; i < values->size(); ++i) {
+    const std::string& value = (*values)[i];
+    if (!value.empty() && !IsRelatedCode(value)) return false;
+    if (InList(*condition.list, value)) return true;
+  }
+  return false;
+}
+
+}  // namespace kelda

@@ -1,0 +1,42 @@
+#include "rules/trigger_position.h"
+
+#include "rules/trigger_position_error.h"
+
+namespace kelda {
+namespace {
+
+// The C locale's white space; independent of the process locale.
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+// Accumulates in 64 bits and stops growing past 2^31, so any number of
+// digits is read without overflow and the result is the same on 32-bit
+// targets, where long has only 32 bits.
+int32_t ParseTriggerPosition(const std::string& text) {
+  constexpr uint64_t kNegativeLimit = 2147483648u;  // magnitude of INT32_MIN
+  constexpr uint64_t kPositiveLimit = 2147483647u;
+  const char* p = text.c_str();  // an embedded NUL ends the text, as for stoi
+  while (IsSpace(*p)) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') {
+    negative = *p == '-';
+    ++p;
+  }
+  if (!IsDigit(*p)) throw TriggerPositionError("invalid stoi argument");
+  uint64_t magnitude = 0;
+  for (; IsDigit(*p); ++p) {
+    if (magnitude <= kNegativeLimit) magnitude = magnitude * 10 + static_cast<uint64_t>(*p - '0');
+  }
+  if (magnitude > (negative ? kNegativeLimit : kPositiveLimit)) {
+    throw TriggerPositionError("stoi argument out of range");
+  }
+  const int64_t value = static_cast<int64_t>(magnitude);
+  return static_cast<int32_t>(negative ? -value : value);
+}
+
+}  // namespace kelda
