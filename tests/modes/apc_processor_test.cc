@@ -1,0 +1,280 @@
+#include "modes/apc_processor.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "modes/mode_test_data.h"
+#include "rules/trigger_position_error.h"
+
+namespace kelda {
+namespace {
+
+using testing_data::ErrorsText;
+using testing_data::GroupedText;
+using Names = std::vector<std::string>;
+
+const Names kOutputSpellFields = {"DominantNpoc", "DominantServiceLine"};
+const Names kOutputEpisodeFields = {"DominantNpoc", "DominantServiceLine", "ServiceLine"};
+const Names kInputEpisodeFields = {"PROCODET", "Age",      "SEX",       "CLASSPAT", "ADMIMETH",
+                                   "MAINSPEF", "TRETSPEF", "Diagnosis", "Procedure"};
+
+void ExpectFieldLists(const ApcProcessor& mode, bool prepared) {
+  EXPECT_EQ(*mode.OutputSpellFields(), prepared ? kOutputSpellFields : Names{});
+  EXPECT_EQ(*mode.OutputEpisodeFields(), prepared ? kOutputEpisodeFields : Names{});
+  EXPECT_EQ(*mode.InputSpellFields(), Names{});
+  EXPECT_EQ(*mode.InputEpisodeFields(), prepared ? kInputEpisodeFields : Names{});
+}
+
+class ApcProcessorTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing_data::FillModeData(data); }
+
+  // A spell "S1" of the given episodes, grouped by a freshly prepared mode.
+  void Group(std::vector<FieldRecord> episodes) {
+    ASSERT_TRUE(mode.Prepare(data));
+    spell.fields.values["Id"] = "S1";
+    spell.episodes = std::move(episodes);
+    EXPECT_TRUE(mode.Process(spell));
+  }
+
+  ReferenceData data;
+  ApcProcessor mode;
+  Spell spell;
+};
+
+TEST(ApcProcessor, DescribesItself) {
+  ApcProcessor mode;
+  EXPECT_STREQ(mode.Name(), "APC");
+  EXPECT_STREQ(mode.Description(), "Admitted Patient Care (APC)");
+  EXPECT_EQ(mode.MaxEpisodes(), 87);
+  EXPECT_FALSE(mode.HideSpellOutput());
+  ExpectFieldLists(mode, false);
+}
+
+TEST_F(ApcProcessorTest, GroupsEveryEpisodeThenTheSpell) {
+  FieldRecord chest = testing_data::ApcEpisode();
+  chest.lists["Diagnosis"] = {"J181"};
+  chest.lists["Procedure"] = {"K401"};
+  Group({testing_data::ApcEpisode(), chest});
+
+  // Episode: R1 SL02, R2 SL01, R3 SL02; SL01 ranks highest; its NPoC comes
+  // from the internal code before it becomes OUT1.
+  EXPECT_EQ(GroupedText(spell.episodes[0]),
+            "DGVP:A011 DominantServiceLine:OUT1 DominantNpoc:NP01 ServiceLine:[A10,A10,OUT1]");
+  EXPECT_EQ(GroupedText(spell.episodes[1]),
+            "DGVP:K401 DominantServiceLine:A10 DominantNpoc:NP02 ServiceLine:[A10,A10]");
+  // The spell ranks the internal codes by KELDA_dom_sp, where SL02 wins.
+  EXPECT_EQ(GroupedText(spell.fields),
+            "DGVP:- DominantServiceLine:A10 DominantNpoc:NP02 ServiceLine:-");
+  for (const FieldRecord& episode : spell.episodes) {
+    EXPECT_TRUE(episode.success);
+    EXPECT_EQ(ErrorsText(episode.errors), "");
+  }
+  EXPECT_TRUE(spell.fields.success);
+  EXPECT_EQ(spell.resultRecord, &spell.fields);
+}
+
+TEST_F(ApcProcessorTest, FailedEpisodeIsNotGroupedButTakesPartInTheSpell) {
+  FieldRecord failed = testing_data::ApcEpisode();
+  failed.values.erase("SEX");
+  failed.lists["ServiceLine"] = {"SL09", "SL01"};
+  data.codeLists["KELDA_dom_sp"]["SL09"] = 20;
+  Group({testing_data::ApcEpisode(), failed});
+
+  EXPECT_EQ(GroupedText(spell.episodes[1]),
+            "DGVP:- DominantServiceLine:- DominantNpoc:- ServiceLine:[OUT1,Z9]");
+  EXPECT_EQ(ErrorsText(spell.episodes[1].errors), "SEX 2 '' [] episode");
+  EXPECT_FALSE(spell.episodes[1].success);
+  EXPECT_TRUE(spell.episodes[0].success);
+  EXPECT_EQ(GroupedText(spell.fields),
+            "DGVP:- DominantServiceLine:Z9 DominantNpoc:NP09 ServiceLine:-");
+  EXPECT_TRUE(spell.fields.success) << "episode errors do not fail the spell";
+}
+
+TEST_F(ApcProcessorTest, FailedEpisodeStillGetsAServiceLineList) {
+  FieldRecord failed = testing_data::ApcEpisode();
+  failed.values["PROCODET"] = "";
+  Group({failed});
+  EXPECT_EQ(GroupedText(spell.episodes[0]),
+            "DGVP:- DominantServiceLine:- DominantNpoc:- ServiceLine:[]");
+  EXPECT_EQ(GroupedText(spell.fields), "DGVP:- DominantServiceLine: DominantNpoc:- ServiceLine:-");
+}
+
+TEST_F(ApcProcessorTest, ErrorsFollowTheCheckOrderAndSpellErrorsDoNotStopGrouping) {
+  FieldRecord broken = testing_data::ApcEpisode();
+  broken.values.erase("SpellId");
+  broken.values["SEX"] = "9";
+  broken.values.erase("PROCODET");
+  FieldRecord grouped = testing_data::ApcEpisode();
+  grouped.values["SpellId"] = "";
+  // A rule reading a single field the episode lacks reports after the checks.
+  testing_data::AddRule(data, "APC", "R4", "ALWAYS", "SL03", "MISSING");
+  RuleCondition missing;
+  missing.type = ConditionType::DataItemInList;
+  missing.dataItem = "REFSOURC";
+  missing.list = &data.codeLists["Cardiac"];
+  data.ruleDefinitions["MISSING"] = {missing};
+  ASSERT_TRUE(mode.Prepare(data));
+  spell.fields.values["Id"] = "";
+  spell.episodes = {broken, grouped};
+  EXPECT_TRUE(mode.Process(spell));
+
+  EXPECT_EQ(ErrorsText(spell.episodes[0].errors),
+            "Id 2 '' [] spell; SEX 3 '9' [] episode; PROCODET 2 '' [] episode");
+  EXPECT_EQ(ErrorsText(spell.episodes[1].errors),
+            "Id 2 '' [] spell; REFSOURC 1 'Episode does not contain field: REFSOURC' [] episode");
+  EXPECT_EQ(GroupedText(spell.episodes[1]),
+            "DGVP:A011 DominantServiceLine:OUT1 DominantNpoc:NP01 ServiceLine:[A10,A10,OUT1]");
+  EXPECT_FALSE(spell.episodes[0].success);
+  EXPECT_FALSE(spell.episodes[1].success);
+  EXPECT_TRUE(spell.fields.success);
+}
+
+TEST_F(ApcProcessorTest, SuppliedValuesStayAheadOfGrouping) {
+  FieldRecord supplied = testing_data::ApcEpisode();
+  supplied.lists["Procedure"] = {"X999"};
+  supplied.values["DGVP"] = "OLD";
+  supplied.lists["ServiceLine"] = {"SL03"};  // ranks with SL01; the earlier wins
+  Group({supplied});
+  EXPECT_EQ(GroupedText(spell.episodes[0]),
+            "DGVP:OLD DominantServiceLine:SL03 DominantNpoc:NP03 ServiceLine:[A10,A10,OUT1,SL03]");
+}
+
+TEST_F(ApcProcessorTest, EpisodeWithoutMatchingRulesHasBlankDominant) {
+  data.ruleSets.erase("APC");
+  testing_data::AddRule(data, "APC", "R2", "ALWAYS", "SL01", "CARDIAC");
+  FieldRecord chest = testing_data::ApcEpisode();
+  chest.lists["Diagnosis"] = {"J181"};
+  Group({chest});
+  EXPECT_EQ(GroupedText(spell.episodes[0]),
+            "DGVP:A011 DominantServiceLine: DominantNpoc:- ServiceLine:[]");
+  EXPECT_TRUE(spell.episodes[0].success);
+}
+
+TEST_F(ApcProcessorTest, SpellWithoutEpisodes) {
+  Group({});
+  EXPECT_EQ(GroupedText(spell.fields), "DGVP:- DominantServiceLine: DominantNpoc:- ServiceLine:-");
+  EXPECT_TRUE(spell.fields.success);
+
+  Spell failing;
+  failing.fields.errors.emplace_back("PLUGIN", "earlier problem");
+  EXPECT_TRUE(mode.Process(failing));
+  EXPECT_FALSE(failing.fields.success);
+  EXPECT_EQ(failing.fields.values.at("Id"), "");
+}
+
+TEST_F(ApcProcessorTest, GroupsMoreEpisodesThanItsLimit) {
+  Group(std::vector<FieldRecord>(90, testing_data::ApcEpisode()));
+  ASSERT_EQ(spell.episodes.size(), 90u);
+  EXPECT_EQ(spell.episodes.back().values.at("DominantServiceLine"), "OUT1");
+}
+
+TEST_F(ApcProcessorTest, UnreadableTriggerPositionLeavesProcess) {
+  testing_data::AddRule(data, "APC", "R0", "ALWAYS", "SL09", "TRIGGER");
+  FieldRecord episode = testing_data::ApcEpisode();
+  episode.values["GateTriggerField"] = "Procedure";
+  episode.values["GateTriggerPos"] = "99999999999";
+  ASSERT_TRUE(mode.Prepare(data));
+  spell.episodes = {episode};
+  EXPECT_THROW(mode.Process(spell), TriggerPositionError);
+}
+
+// Each row removes what one preparation step needs: that step and every
+// later one stay undone, and the mode reports no field lists.
+TEST_F(ApcProcessorTest, FailedPrepareLeavesLaterStepsUndone) {
+  struct Case {
+    const char* name;
+    std::function<void(ReferenceData&)> remove;
+    const char* episode;
+    const char* spellFields;
+  };
+  const char* kNothing = "DGVP:- DominantServiceLine:- DominantNpoc:- ServiceLine:-";
+  const Case cases[] = {
+      {"no Approach", [](ReferenceData& d) { d.codeLists.erase("Approach"); }, kNothing, kNothing},
+      {"no Site", [](ReferenceData& d) { d.codeLists.erase("Site"); }, kNothing, kNothing},
+      {"no ProcHier", [](ReferenceData& d) { d.codeLists.erase("ProcHier"); }, kNothing, kNothing},
+      {"no APC rule sets", [](ReferenceData& d) { d.ruleSets.erase("APC"); },
+       "DGVP:A011 DominantServiceLine:- DominantNpoc:- ServiceLine:-", kNothing},
+      {"no APC Default set",
+       [](ReferenceData& d) {
+         d.ruleSets["APC"]["Combination"] = d.ruleSets["APC"]["Default"];
+         d.ruleSets["APC"].erase("Default");
+       },
+       "DGVP:A011 DominantServiceLine:- DominantNpoc:- ServiceLine:-", kNothing},
+      {"no KELDA_dom", [](ReferenceData& d) { d.codeLists.erase("KELDA_dom"); },
+       "DGVP:A011 DominantServiceLine:- DominantNpoc:- ServiceLine:[SL02,SL01,SL02]", kNothing},
+      {"no KELDA_dom_sp", [](ReferenceData& d) { d.codeLists.erase("KELDA_dom_sp"); },
+       "DGVP:A011 DominantServiceLine:SL01 DominantNpoc:- ServiceLine:[SL02,SL01,SL02]", kNothing},
+  };
+  for (const Case& c : cases) {
+    ReferenceData broken;
+    testing_data::FillModeData(broken);
+    c.remove(broken);
+    ApcProcessor fresh;
+    EXPECT_FALSE(fresh.Prepare(broken)) << c.name;
+    ExpectFieldLists(fresh, false);
+
+    FieldRecord invalid = testing_data::ApcEpisode();
+    invalid.values["SEX"] = "9";
+    Spell grouped;
+    grouped.fields.values["Id"] = "S1";
+    grouped.episodes = {testing_data::ApcEpisode(), invalid};
+    EXPECT_TRUE(fresh.Process(grouped)) << c.name;
+    EXPECT_EQ(GroupedText(grouped.episodes[0]), c.episode) << c.name;
+    EXPECT_EQ(GroupedText(grouped.fields), c.spellFields) << c.name;
+    EXPECT_EQ(ErrorsText(grouped.episodes[1].errors), "SEX 3 '9' [] episode")
+        << c.name << ": the validator is built first";
+  }
+}
+
+TEST_F(ApcProcessorTest, FailedPrepareDropsEveryEarlierReference) {
+  auto first = std::make_unique<ReferenceData>();
+  testing_data::FillModeData(*first);
+  ASSERT_TRUE(mode.Prepare(*first));
+  data.codeLists.erase("KELDA_dom");
+  data.validationLists["SEX"] = {"9"};
+  EXPECT_FALSE(mode.Prepare(data));
+  first.reset();  // nothing may still point into it
+  ExpectFieldLists(mode, false);
+
+  FieldRecord episode = testing_data::ApcEpisode();
+  episode.values["SEX"] = "9";
+  spell.episodes = {episode};
+  EXPECT_TRUE(mode.Process(spell));
+  EXPECT_EQ(GroupedText(spell.episodes[0]),
+            "DGVP:A011 DominantServiceLine:- DominantNpoc:- ServiceLine:[SL02,SL01,SL02]");
+  EXPECT_TRUE(spell.episodes[0].errors.empty());
+}
+
+TEST_F(ApcProcessorTest, SecondPrepareGivesTheSameLists) {
+  ASSERT_TRUE(mode.Prepare(data));
+  ASSERT_TRUE(mode.Prepare(data));
+  ExpectFieldLists(mode, true);
+}
+
+TEST_F(ApcProcessorTest, ResetReturnsToTheConstructedState) {
+  ASSERT_TRUE(mode.Prepare(data));
+  mode.Reset();
+  ExpectFieldLists(mode, false);
+
+  FieldRecord invalid = testing_data::ApcEpisode();
+  invalid.values["SEX"] = "9";
+  spell.fields.values["Id"] = "S1";
+  spell.episodes = {testing_data::ApcEpisode(), invalid};
+  EXPECT_TRUE(mode.Process(spell));
+  const char* kNothing = "DGVP:- DominantServiceLine:- DominantNpoc:- ServiceLine:-";
+  EXPECT_EQ(GroupedText(spell.episodes[0]), kNothing);
+  EXPECT_EQ(GroupedText(spell.episodes[1]), kNothing);
+  EXPECT_TRUE(spell.episodes[1].errors.empty()) << "no validator after Reset";
+  EXPECT_EQ(GroupedText(spell.fields), kNothing);
+
+  ASSERT_TRUE(mode.Prepare(data));
+  ExpectFieldLists(mode, true);
+}
+
+}  // namespace
+}  // namespace kelda

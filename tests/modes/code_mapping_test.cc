@@ -1,0 +1,115 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "modes/npoc_mapping.h"
+#include "modes/output_code_mapping.h"
+
+namespace kelda {
+namespace {
+
+TEST(NpocMapping, WritesTheNpocOfTheDominantServiceLine) {
+  ReferenceData data;
+  data.npocByServiceLine = {{"SL01", "NP01"}, {"", "NPBLANK"}};
+  NpocMapping mapping;
+  mapping.Prepare(data);
+  struct Case {
+    const char* dominant;  // null: absent
+    const char* suppliedNpoc;
+    const char* npoc;  // "-": absent
+  };
+  const Case cases[] = {
+      {"SL01", nullptr, "NP01"}, {"SL01", "OLD", "NP01"}, {"SL02", nullptr, "-"},
+      {"SL02", "OLD", "OLD"},    {"sl01", nullptr, "-"},  {nullptr, nullptr, "NPBLANK"},
+  };
+  for (const Case& c : cases) {
+    FieldRecord record;
+    if (c.dominant != nullptr) record.values["DominantServiceLine"] = c.dominant;
+    if (c.suppliedNpoc != nullptr) record.values["DominantNpoc"] = c.suppliedNpoc;
+    EXPECT_TRUE(mapping.SetDominantNpoc(record));
+    const std::string* npoc = record.FindValue("DominantNpoc");
+    EXPECT_EQ(npoc == nullptr ? "-" : *npoc, c.npoc) << (c.dominant ? c.dominant : "(absent)");
+    EXPECT_EQ(record.values.at("DominantServiceLine"), c.dominant ? c.dominant : "");
+  }
+}
+
+TEST(NpocMapping, DoesNothingUnprepared) {
+  ReferenceData data;
+  data.npocByServiceLine = {{"", "NPBLANK"}};
+  NpocMapping mapping;
+  FieldRecord record;
+  EXPECT_FALSE(mapping.SetDominantNpoc(record));
+  mapping.Prepare(data);
+  mapping.Reset();
+  EXPECT_FALSE(mapping.SetDominantNpoc(record));
+  EXPECT_TRUE(record.values.empty());
+}
+
+TEST(OutputCodeMapping, MapsTheDominantServiceLine) {
+  ReferenceData data;
+  data.outputCodeByServiceLine = {{"SL01", "OUT1"}};
+  OutputCodeMapping mapping;
+  mapping.Prepare(data);
+  FieldRecord mapped, unmapped, absent;
+  mapped.values["DominantServiceLine"] = "SL01";
+  unmapped.values["DominantServiceLine"] = "SL02";
+  EXPECT_TRUE(mapping.MapDominantServiceLine(mapped));
+  EXPECT_TRUE(mapping.MapDominantServiceLine(unmapped));
+  EXPECT_TRUE(mapping.MapDominantServiceLine(absent));
+  EXPECT_EQ(mapped.values.at("DominantServiceLine"), "OUT1");
+  EXPECT_EQ(unmapped.values.at("DominantServiceLine"), "SL02");
+  EXPECT_EQ(absent.values.at("DominantServiceLine"), "");
+}
+
+TEST(OutputCodeMapping, FinishedListIsConvertedAndSortedByByte) {
+  ReferenceData data;
+  data.outputCodeByServiceLine = {{"SL01", "A10"}, {"SL02", "ABC"}, {"SL03", "A10"}};
+  OutputCodeMapping mapping;
+  mapping.Prepare(data);
+  struct Case {
+    std::vector<std::string> serviceLines;
+    std::vector<std::string> finished;
+  };
+  const Case cases[] = {
+      {{"A2", "SL01", "AB", "SL02"}, {"A10", "A2", "AB", "ABC"}},
+      {{"SL03", "Z", "SL01", "SL03"}, {"A10", "A10", "A10", "Z"}},
+      {{"\xC3\xA9", "z", "B", "a"}, {"B", "a", "z", "\xC3\xA9"}},
+      {{"SL02", "", "sl01"}, {"", "ABC", "sl01"}},
+      {{}, {}},
+  };
+  for (const Case& c : cases) {
+    FieldRecord episode;
+    episode.lists["ServiceLine"] = c.serviceLines;
+    EXPECT_TRUE(mapping.FinishServiceLines(episode));
+    EXPECT_EQ(episode.lists.at("ServiceLine"), c.finished)
+        << ::testing::PrintToString(c.serviceLines);
+  }
+}
+
+TEST(OutputCodeMapping, FinishingTakesTheList) {
+  ReferenceData data;
+  OutputCodeMapping mapping;
+  mapping.Prepare(data);
+  FieldRecord episode;
+  EXPECT_TRUE(mapping.FinishServiceLines(episode));
+  ASSERT_NE(episode.FindList("ServiceLine"), nullptr);
+  EXPECT_TRUE(episode.FindList("ServiceLine")->empty());
+}
+
+TEST(OutputCodeMapping, DoesNothingUnprepared) {
+  ReferenceData data;
+  data.outputCodeByServiceLine = {{"SL01", "OUT1"}};
+  OutputCodeMapping mapping;
+  mapping.Prepare(data);
+  mapping.Reset();
+  FieldRecord episode;
+  episode.values["DominantServiceLine"] = "SL01";
+  EXPECT_FALSE(mapping.MapDominantServiceLine(episode));
+  EXPECT_FALSE(mapping.FinishServiceLines(episode));
+  EXPECT_EQ(episode.values.at("DominantServiceLine"), "SL01");
+  EXPECT_EQ(episode.FindList("ServiceLine"), nullptr);
+}
+
+}  // namespace
+}  // namespace kelda

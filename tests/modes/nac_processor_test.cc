@@ -1,0 +1,196 @@
+#include "modes/nac_processor.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "modes/mode_test_data.h"
+
+namespace kelda {
+namespace {
+
+using testing_data::ErrorsText;
+using testing_data::GroupedText;
+using Names = std::vector<std::string>;
+
+const Names kOutputEpisodeFields = {"DominantNpoc", "DominantServiceLine"};
+const Names kInputEpisodeFields = {"PROCODET", "Age",      "SEX",       "ATTENDED", "REFSOURC",
+                                   "MAINSPEF", "TRETSPEF", "Diagnosis", "Procedure"};
+
+void ExpectFieldLists(const NacProcessor& mode, bool prepared) {
+  EXPECT_EQ(*mode.OutputSpellFields(), Names{});
+  EXPECT_EQ(*mode.OutputEpisodeFields(), prepared ? kOutputEpisodeFields : Names{});
+  EXPECT_EQ(*mode.InputSpellFields(), Names{});
+  EXPECT_EQ(*mode.InputEpisodeFields(), prepared ? kInputEpisodeFields : Names{});
+}
+
+class NacProcessorTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing_data::FillModeData(data); }
+
+  ReferenceData data;
+  NacProcessor mode;
+  Spell spell;
+};
+
+TEST(NacProcessor, DescribesItself) {
+  NacProcessor mode;
+  EXPECT_STREQ(mode.Name(), "NAC");
+  EXPECT_STREQ(mode.Description(), "Non-Admitted Consultations (NAC)");
+  EXPECT_EQ(mode.MaxEpisodes(), 1);
+  EXPECT_TRUE(mode.HideSpellOutput());
+  ExpectFieldLists(mode, false);
+}
+
+TEST_F(NacProcessorTest, GroupsOnlyTheFirstEpisodeWhichStandsForTheSpell) {
+  ASSERT_TRUE(mode.Prepare(data));
+  FieldRecord first = testing_data::NacEpisode();
+  first.lists["Diagnosis"] = {"I10", "J181"};
+  FieldRecord second = testing_data::NacEpisode();
+  spell.episodes = {first, second};
+
+  EXPECT_TRUE(mode.Process(spell));
+
+  // N10 gives SL02 before N2 gives SL01, although SL01 ranks higher: the
+  // first in key order is dominant. NPoC from SL02, output from NCBSL02.
+  EXPECT_EQ(GroupedText(spell.episodes[0]),
+            "DGVP:A011 DominantServiceLine:NCB-OUT2 DominantNpoc:NP02 ServiceLine:[A10,OUT1]");
+  EXPECT_TRUE(spell.episodes[0].success);
+  EXPECT_EQ(spell.resultRecord, &spell.episodes[0]);
+
+  EXPECT_EQ(spell.episodes[1].values, second.values);
+  EXPECT_EQ(spell.episodes[1].lists, second.lists);
+  EXPECT_TRUE(spell.episodes[1].errors.empty());
+  EXPECT_FALSE(spell.episodes[1].success);
+
+  EXPECT_TRUE(spell.fields.values.empty());
+  EXPECT_FALSE(spell.fields.success);
+}
+
+TEST_F(NacProcessorTest, DominantServiceLineGetsThePrefix) {
+  struct Case {
+    const char* name;
+    std::function<void(FieldRecord&)> change;
+    const char* grouped;
+  };
+  const Case cases[] = {
+      {"prefixed code with an output code", [](FieldRecord&) {},
+       "DGVP:A011 DominantServiceLine:NCB-OUT2 DominantNpoc:NP02 ServiceLine:[A10]"},
+      {"prefixed code without an output code",
+       [](FieldRecord& e) { e.lists["Diagnosis"] = {"J181"}; },
+       "DGVP:A011 DominantServiceLine:NCBSL01 DominantNpoc:NP01 ServiceLine:[OUT1]"},
+      {"no rule matched, no diagnosis", [](FieldRecord& e) { e.lists.erase("Diagnosis"); },
+       "DGVP:A011 DominantServiceLine: DominantNpoc:- ServiceLine:[]"},
+      {"supplied dominant kept and prefixed",
+       [](FieldRecord& e) {
+         e.lists.erase("Diagnosis");
+         e.values["DominantServiceLine"] = "SL09";
+       },
+       "DGVP:A011 DominantServiceLine:NCBSL09 DominantNpoc:NP09 ServiceLine:[]"},
+      {"supplied service lines come first",
+       [](FieldRecord& e) { e.lists["ServiceLine"] = {"SL03"}; },
+       "DGVP:A011 DominantServiceLine:NCB-OUT3 DominantNpoc:NP03 ServiceLine:[A10,SL03]"},
+  };
+  ASSERT_TRUE(mode.Prepare(data));
+  for (const Case& c : cases) {
+    Spell one;
+    one.episodes = {testing_data::NacEpisode()};
+    c.change(one.episodes[0]);
+    EXPECT_TRUE(mode.Process(one)) << c.name;
+    EXPECT_EQ(GroupedText(one.episodes[0]), c.grouped) << c.name;
+    EXPECT_TRUE(one.episodes[0].success) << c.name;
+  }
+}
+
+TEST_F(NacProcessorTest, FailedCheckStillStandsForTheSpell) {
+  ASSERT_TRUE(mode.Prepare(data));
+  FieldRecord failed = testing_data::NacEpisode();
+  failed.values.erase("PROCODET");
+  spell.episodes = {failed};
+  EXPECT_TRUE(mode.Process(spell));
+  EXPECT_EQ(GroupedText(spell.episodes[0]),
+            "DGVP:- DominantServiceLine:- DominantNpoc:- ServiceLine:-");
+  EXPECT_EQ(ErrorsText(spell.episodes[0].errors), "PROCODET 2 '' [] episode");
+  EXPECT_FALSE(spell.episodes[0].success);
+  EXPECT_EQ(spell.resultRecord, &spell.episodes[0]);
+}
+
+TEST_F(NacProcessorTest, SpellWithoutEpisodesIsDeclined) {
+  ASSERT_TRUE(mode.Prepare(data));
+  spell.fields.values["Id"] = "S1";
+  EXPECT_FALSE(mode.Process(spell));
+  EXPECT_EQ(spell.resultRecord, &spell.fields);
+  EXPECT_EQ(spell.fields.values.size(), 1u);
+  EXPECT_TRUE(spell.fields.lists.empty());
+  EXPECT_FALSE(spell.fields.success);
+}
+
+// Each row removes what one preparation step needs: that step and every
+// later one stay undone, and the mode reports no field lists.
+TEST_F(NacProcessorTest, FailedPrepareLeavesLaterStepsUndone) {
+  struct Case {
+    const char* name;
+    std::function<void(ReferenceData&)> remove;
+    bool prepared;
+    const char* grouped;
+  };
+  const char* kNothing = "DGVP:- DominantServiceLine:- DominantNpoc:- ServiceLine:-";
+  const Case cases[] = {
+      {"no Approach", [](ReferenceData& d) { d.codeLists.erase("Approach"); }, false, kNothing},
+      {"no Site", [](ReferenceData& d) { d.codeLists.erase("Site"); }, false, kNothing},
+      {"no ProcHier", [](ReferenceData& d) { d.codeLists.erase("ProcHier"); }, false, kNothing},
+      {"no NAC rule sets", [](ReferenceData& d) { d.ruleSets.erase("NAC"); }, false,
+       "DGVP:A011 DominantServiceLine:- DominantNpoc:- ServiceLine:-"},
+      {"no KELDA_dom, though unused", [](ReferenceData& d) { d.codeLists.erase("KELDA_dom"); },
+       false, "DGVP:A011 DominantServiceLine:NCBSL02 DominantNpoc:- ServiceLine:[SL02]"},
+      {"KELDA_dom_sp is not needed", [](ReferenceData& d) { d.codeLists.erase("KELDA_dom_sp"); },
+       true, "DGVP:A011 DominantServiceLine:NCB-OUT2 DominantNpoc:NP02 ServiceLine:[A10]"},
+      {"the APC rules are not needed", [](ReferenceData& d) { d.ruleSets.erase("APC"); }, true,
+       "DGVP:A011 DominantServiceLine:NCB-OUT2 DominantNpoc:NP02 ServiceLine:[A10]"},
+  };
+  for (const Case& c : cases) {
+    ReferenceData changed;
+    testing_data::FillModeData(changed);
+    c.remove(changed);
+    NacProcessor fresh;
+    EXPECT_EQ(fresh.Prepare(changed), c.prepared) << c.name;
+    ExpectFieldLists(fresh, c.prepared);
+
+    Spell one;
+    one.episodes = {testing_data::NacEpisode()};
+    EXPECT_TRUE(fresh.Process(one)) << c.name;
+    EXPECT_EQ(GroupedText(one.episodes[0]), c.grouped) << c.name;
+  }
+}
+
+TEST_F(NacProcessorTest, ValidatorIsBuiltEvenWhenPrepareFails) {
+  data.codeLists.erase("Approach");
+  EXPECT_FALSE(mode.Prepare(data));
+  spell.episodes = {testing_data::NacEpisode()};
+  spell.episodes[0].values["SEX"] = "9";
+  EXPECT_TRUE(mode.Process(spell));
+  EXPECT_EQ(ErrorsText(spell.episodes[0].errors), "SEX 3 '9' [] episode");
+  EXPECT_FALSE(spell.episodes[0].success);
+}
+
+TEST_F(NacProcessorTest, SecondPrepareGivesTheSameLists) {
+  ASSERT_TRUE(mode.Prepare(data));
+  ASSERT_TRUE(mode.Prepare(data));
+  ExpectFieldLists(mode, true);
+}
+
+TEST_F(NacProcessorTest, ResetReturnsToTheConstructedState) {
+  ASSERT_TRUE(mode.Prepare(data));
+  mode.Reset();
+  ExpectFieldLists(mode, false);
+  spell.episodes = {testing_data::NacEpisode()};
+  EXPECT_TRUE(mode.Process(spell));
+  EXPECT_EQ(GroupedText(spell.episodes[0]),
+            "DGVP:- DominantServiceLine:- DominantNpoc:- ServiceLine:-");
+  EXPECT_EQ(spell.resultRecord, &spell.episodes[0]);
+}
+
+}  // namespace
+}  // namespace kelda
