@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -181,6 +182,26 @@ TEST_F(ApcProcessorTest, UnreadableTriggerPositionLeavesProcess) {
   ASSERT_TRUE(mode.Prepare(data));
   spell.episodes = {episode};
   EXPECT_THROW(mode.Process(spell), TriggerPositionError);
+}
+
+TEST_F(ApcProcessorTest, ProcessRunsOnManyThreadsAtOnce) {
+  Group({testing_data::ApcEpisode(), testing_data::ApcEpisode()});
+  const std::string expected = GroupedText(spell.episodes[1]) + GroupedText(spell.fields);
+  std::vector<std::string> results(4);
+  std::vector<std::thread> threads;
+  for (std::string& result : results) {
+    threads.emplace_back([this, &result] {
+      for (int round = 0; round < 50; ++round) {
+        Spell own;
+        own.fields.values["Id"] = "S1";
+        own.episodes = {testing_data::ApcEpisode(), testing_data::ApcEpisode()};
+        mode.Process(own);
+        result = GroupedText(own.episodes[1]) + GroupedText(own.fields);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const std::string& result : results) EXPECT_EQ(result, expected);
 }
 
 // Each row removes what one preparation step needs: that step and every
