@@ -2,12 +2,33 @@
 
 namespace kelda {
 
-// Placeholder until the loaders exist.
 LoadResult ReferenceData::Load(const std::string& directory, LoadReport* report) {
-  (void)directory;
-  (void)report;
-  Clear();
-  return LoadResult{LoadStatus::FileNotOpened, ""};
+  FileReport* files[6] = {};
+  if (report != nullptr) {
+    report->files.assign(6, FileReport{});
+    for (size_t i = 0; i < 6; ++i) {
+      report->files[i].fileName = kDataFiles[i];
+      files[i] = &report->files[i];
+    }
+  }
+
+  bool opened = LoadValidationLists(directory + kValidationListsFile, files[0]);
+  opened = LoadLists(directory + kListsFile, files[1]) && opened;
+
+  // The rule tables refer into the lists and into each other, so a name
+  // that does not resolve ends the load before anything else is rebuilt.
+  LoadStatus status = LoadRuleDefinitions(directory + kRuleDefinitionsFile, files[2]);
+  if (status == LoadStatus::ListMissing) return LoadResult{status, kListMissingMessage};
+  opened = status == LoadStatus::Loaded && opened;
+  status = LoadTriggerRules(directory + kTriggerRulesFile, files[3]);
+  if (status == LoadStatus::RuleMissing) return LoadResult{status, std::string()};
+  opened = status == LoadStatus::Loaded && opened;
+
+  opened = LoadServiceLineToNpoc(directory + kServiceLineToNpocFile, files[4]) && opened;
+  opened =
+      LoadServiceLineToOutputCode(directory + kServiceLineToOutputCodeFile, files[5]) && opened;
+  if (!opened) return LoadResult{LoadStatus::FileNotOpened, std::string()};
+  return LoadResult{};
 }
 
 void ReferenceData::Clear() {

@@ -13,6 +13,20 @@ namespace kelda {
 
 inline constexpr const char* kDefaultDataKey = "KTV_5917quillbne";
 
+// The six data files, in load order.
+inline constexpr const char* kValidationListsFile = "ValidationLists.csv.enc";
+inline constexpr const char* kListsFile = "Lists.csv.enc";
+inline constexpr const char* kRuleDefinitionsFile = "RuleDefs.csv.enc";
+inline constexpr const char* kTriggerRulesFile = "TriggerAndRulesToHrg.csv.enc";
+inline constexpr const char* kServiceLineToNpocFile = "ServiceLineToNPoC.csv.enc";
+inline constexpr const char* kServiceLineToOutputCodeFile = "ServiceLineToOutputCode.csv.enc";
+inline constexpr const char* kDataFiles[6] = {kValidationListsFile,   kListsFile,
+                                              kRuleDefinitionsFile,   kTriggerRulesFile,
+                                              kServiceLineToNpocFile, kServiceLineToOutputCodeFile};
+
+// The error text of a rule condition whose list is not in the code lists.
+inline constexpr const char* kListMissingMessage = "Rule missing from list table";
+
 // The six reference tables that grouping and validation read.
 //
 // Load rebuilds every table from the six enciphered files of a data
@@ -30,13 +44,27 @@ class ReferenceData {
   ReferenceData& operator=(const ReferenceData&) = delete;
 
   // Reads the six files, in a fixed order, each path being `directory`
-  // followed directly by the file name. All six loaders run even when one
-  // fails to open; a broken rule reference ends the load at once. Never
-  // throws for bad data. `report`, when given, receives what each file did.
+  // followed directly by the file name (so `directory` ends in a path
+  // separator). All six loaders run even when one fails to open; a broken
+  // rule reference ends the load at once, leaving the later tables as they
+  // were. Never throws for bad data. `report`, when given, is replaced by
+  // what each file did.
   LoadResult Load(const std::string& directory, LoadReport* report = nullptr);
 
   // Empties all six tables.
   void Clear();
+
+  // The loaders that Load runs, one per file, each given the file's full
+  // path. Each empties its table first and returns false (table empty) when
+  // the file cannot be opened. The rule loaders also report a name that does
+  // not resolve, which ends the load; their table then holds the rows before
+  // it. `report` may be null.
+  bool LoadValidationLists(const std::string& path, FileReport* report = nullptr);
+  bool LoadLists(const std::string& path, FileReport* report = nullptr);
+  LoadStatus LoadRuleDefinitions(const std::string& path, FileReport* report = nullptr);
+  LoadStatus LoadTriggerRules(const std::string& path, FileReport* report = nullptr);
+  bool LoadServiceLineToNpoc(const std::string& path, FileReport* report = nullptr);
+  bool LoadServiceLineToOutputCode(const std::string& path, FileReport* report = nullptr);
 
   boost::unordered_map<std::string, ValidationList> validationLists;
   boost::unordered_map<std::string, CodeList> codeLists;

@@ -48,8 +48,8 @@ struct RuleCondition {
 using ConditionList = std::vector<RuleCondition>;
 
 struct RuleOutput {
-  std::string code;   // service line yielded
-  std::string label;  // stored, never read by grouping
+  std::string code;                           // service line yielded
+  std::string label;                          // stored, never read by grouping
   const ConditionList* conditions = nullptr;  // borrowed from ruleDefinitions
 };
 

@@ -1,0 +1,52 @@
+#include "refdata/condition_type_names.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace kelda {
+namespace {
+
+// Indexed by the ConditionType value.
+constexpr const char* kTypeNames[kConditionTypeCount] = {
+    "DataItemInList",
+    "NestedDataItemInList",
+    "DGVPInList",
+    "NestedDGVPInList",
+    "True",
+    "SumListValues",
+    "SumDistinctValues",
+    "RelDataItemInList",
+    "AllDataItemInList",
+    "NextDataItemInList",
+};
+
+char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+bool EqualIgnoringCase(const std::string& text, const char* name) {
+  const size_t length = std::strlen(name);
+  if (text.size() != length) return false;
+  for (size_t i = 0; i < length; ++i) {
+    if (Upper(text[i]) != Upper(name[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const char* ConditionTypeName(ConditionType type) {
+  const auto index = static_cast<int32_t>(type);
+  if (index < 0 || index >= kConditionTypeCount) return "";
+  return kTypeNames[index];
+}
+
+bool ParseConditionType(const std::string& name, ConditionType& type) {
+  for (int32_t i = 0; i < kConditionTypeCount; ++i) {
+    if (EqualIgnoringCase(name, kTypeNames[i])) {
+      type = static_cast<ConditionType>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace kelda

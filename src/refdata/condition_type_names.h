@@ -1,0 +1,19 @@
+#ifndef KELDA_REFDATA_CONDITION_TYPE_NAMES_H_
+#define KELDA_REFDATA_CONDITION_TYPE_NAMES_H_
+
+#include <string>
+
+#include "refdata/rule_tables.h"
+
+namespace kelda {
+
+// The name of a condition type as the rule file writes it ("DataItemInList").
+const char* ConditionTypeName(ConditionType type);
+
+// Matches a rule-file type name, ignoring letter case (each byte upper-cased
+// in the global locale). False when it names none of the ten types.
+bool ParseConditionType(const std::string& name, ConditionType& type);
+
+}  // namespace kelda
+
+#endif  // KELDA_REFDATA_CONDITION_TYPE_NAMES_H_

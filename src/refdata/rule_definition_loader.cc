@@ -1,0 +1,79 @@
+// RuleDefs.csv.enc, no header, rows of exactly 7 fields:
+//   rule name, condition type, data item, first position, last position,
+//   threshold, list name
+// Rows of one rule name form its condition list in file order, wherever
+// they lie in the file. One working condition is reused from row to row, so
+// an empty position cell, or a list cell that is empty or "Default", keeps
+// the value that the last row assigning it gave (whatever its rule). A
+// number cell that does not convert sets the positions to 1 and the
+// threshold to 0. A list name absent from the code lists ends the load.
+#include "refdata/condition_type_names.h"
+#include "refdata/number_cell.h"
+#include "refdata/reference_data.h"
+#include "refdata/row_rule_reader.h"
+
+namespace kelda {
+namespace {
+
+// Converts columns 4 to 6 into `condition`; false when a non-empty cell
+// does not convert.
+bool ConvertNumbers(const std::vector<std::string>& fields, RuleCondition& condition) {
+  if (!fields[3].empty() && !ParseInt32Cell(fields[3], condition.firstPosition)) return false;
+  if (!fields[4].empty() && !ParseInt32Cell(fields[4], condition.lastPosition)) return false;
+  int32_t threshold = 0;
+  if (!fields[5].empty() && !ParseInt32Cell(fields[5], threshold)) return false;
+  // Only the low 16 bits are kept, read as a signed number.
+  condition.threshold = static_cast<int16_t>(static_cast<uint16_t>(threshold & 0xFFFF));
+  return true;
+}
+
+}  // namespace
+
+LoadStatus ReferenceData::LoadRuleDefinitions(const std::string& path, FileReport* report) {
+  ruleDefinitions.clear();
+  RowRuleReader reader(7, 7, report);
+  if (!reader.Open(path, dataKey, CsvOptions{})) return LoadStatus::FileNotOpened;
+
+  RuleCondition working;
+  bool failed = false;
+  while (reader.NextRow()) {
+    const auto& fields = reader.fields();
+    if (fields[0].empty()) {
+      reader.Skip(RowSkipReason::EmptyRuleName);
+      continue;
+    }
+    ConditionType type;
+    if (!ParseConditionType(fields[1], type)) {
+      reader.Skip(RowSkipReason::UnknownConditionType, fields[1]);
+      continue;
+    }
+    const std::string& listName = fields[6];
+    const CodeList* list = working.list;
+    if (!listName.empty() && listName != "Default") {
+      auto found = codeLists.find(listName);
+      if (found == codeLists.end()) {
+        reader.Unresolved(UnresolvedName::Kind::ListName, listName);
+        failed = true;
+        // With a report, read on to list the other missing names; the
+        // table itself is not touched again.
+        if (!reader.reporting()) break;
+        continue;
+      }
+      list = &found->second;
+    }
+    if (failed) continue;
+
+    working.type = type;
+    working.dataItem = fields[2];
+    if (!ConvertNumbers(fields, working)) {
+      working.firstPosition = 1;
+      working.lastPosition = 1;
+      working.threshold = 0;
+    }
+    working.list = list;
+    ruleDefinitions[fields[0]].push_back(working);
+  }
+  return failed ? LoadStatus::ListMissing : LoadStatus::Loaded;
+}
+
+}  // namespace kelda

@@ -1,0 +1,15 @@
+#ifndef KELDA_REFDATA_SHARED_FILE_OPEN_H_
+#define KELDA_REFDATA_SHARED_FILE_OPEN_H_
+
+#include <cstdio>
+#include <string>
+
+namespace kelda {
+
+// Opens `path` for binary reading without denying other readers or writers
+// the file. Returns null when it cannot be opened; the caller closes it.
+std::FILE* OpenSharedForReading(const std::string& path);
+
+}  // namespace kelda
+
+#endif  // KELDA_REFDATA_SHARED_FILE_OPEN_H_

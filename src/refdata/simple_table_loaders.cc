@@ -1,0 +1,65 @@
+// The four tables that hold plain values:
+//   ValidationLists.csv.enc          list name, code            (exactly 2 fields)
+//   Lists.csv.enc                    list name, code, rank      (exactly 3 fields)
+//   ServiceLineToNPoC.csv.enc        service line, NPoC         (exactly 2 fields)
+//   ServiceLineToOutputCode.csv.enc  service line, output code  (exactly 2 fields)
+// Cells are kept byte for byte. A later row for the same key replaces the
+// earlier value; a rank that does not convert is -1.
+#include "refdata/number_cell.h"
+#include "refdata/reference_data.h"
+#include "refdata/row_rule_reader.h"
+
+namespace kelda {
+namespace {
+
+bool LoadMapping(const std::string& path, const std::string& key,
+                 boost::unordered_map<std::string, std::string>& table, FileReport* report) {
+  table.clear();
+  RowRuleReader reader(2, 2, report);
+  if (!reader.Open(path, key, CsvOptions{})) return false;
+  while (reader.NextRow()) {
+    const auto& fields = reader.fields();
+    if (fields[0].empty()) {
+      reader.Skip(RowSkipReason::EmptyServiceLine);
+      continue;
+    }
+    table[fields[0]] = fields[1];
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReferenceData::LoadValidationLists(const std::string& path, FileReport* report) {
+  validationLists.clear();
+  RowRuleReader reader(2, 2, report);
+  if (!reader.Open(path, dataKey, CsvOptions{})) return false;
+  while (reader.NextRow()) {
+    const auto& fields = reader.fields();
+    validationLists[fields[0]].insert(fields[1]);
+  }
+  return true;
+}
+
+bool ReferenceData::LoadLists(const std::string& path, FileReport* report) {
+  codeLists.clear();
+  RowRuleReader reader(3, 3, report);
+  if (!reader.Open(path, dataKey, CsvOptions{})) return false;
+  while (reader.NextRow()) {
+    const auto& fields = reader.fields();
+    int32_t rank = -1;
+    if (!fields[2].empty()) ParseInt32Cell(fields[2], rank);  // -1 stays on failure
+    codeLists[fields[0]][fields[1]] = rank;
+  }
+  return true;
+}
+
+bool ReferenceData::LoadServiceLineToNpoc(const std::string& path, FileReport* report) {
+  return LoadMapping(path, dataKey, npocByServiceLine, report);
+}
+
+bool ReferenceData::LoadServiceLineToOutputCode(const std::string& path, FileReport* report) {
+  return LoadMapping(path, dataKey, outputCodeByServiceLine, report);
+}
+
+}  // namespace kelda
