@@ -53,12 +53,12 @@ std::string ServiceLineLabel(const std::string& code) { return code.empty() ? "(
 }  // namespace
 
 void GroupSummary::CountResponse(const rapidjson::Value& response) {
-  ++spells;
   if (!response.IsObject() || response.MemberCount() == 0) {
     ++invalidRequests;
     ++inputProblems;
     return;
   }
+  ++spells;
   auto success = response.FindMember("Success");
   if (success == response.MemberEnd() || !success->value.IsTrue()) ++spellsNotSuccessful;
   CountErrors(response, errors);

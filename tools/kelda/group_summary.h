@@ -14,7 +14,7 @@ namespace kelda_tool {
 // Each batch of spells fills its own summary on whichever thread groups it;
 // the ordered output stage merges them, so no summary is shared by threads.
 struct GroupSummary {
-  std::uint64_t spells = 0;
+  std::uint64_t spells = 0;  // requests the plug-in took as grouping requests
   std::uint64_t episodes = 0;
   std::uint64_t spellsNotSuccessful = 0;
   std::uint64_t episodesWithErrors = 0;
