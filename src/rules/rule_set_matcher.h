@@ -1,0 +1,89 @@
+#ifndef KELDA_RULES_RULE_SET_MATCHER_H_
+#define KELDA_RULES_RULE_SET_MATCHER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <boost/unordered_map.hpp>
+
+#include "model/field_record.h"
+#include "refdata/rule_tables.h"
+#include "rules/code_to_group_lookup.h"
+
+namespace kelda {
+
+struct GateFilter;
+
+// Matches a whole rule set against an episode, skipping the rules that
+// cannot match.
+//
+// The result is exactly that of calling CodeToGroupLookup::Match for every
+// rule in ascending key order and appending each matched output's code to
+// the episode's "ServiceLine" (taken when a rule matched): the same codes,
+// the same errors in the same order, the same fields taken, the same
+// TriggerPositionError at the same point. A rule is passed over only when
+// none of its entries' gates can meet its need (GateFilter) for the episode,
+// that is when matching it would return nothing and leave no trace.
+//
+// Prepare indexes the rule set: for each field and code, the rules whose
+// gates need that code. Prepare and Reset run alone; afterwards the matcher
+// is read-only and Append* may run on many threads, each on its own
+// episode. The rule set and the lookup are borrowed and must outlive the
+// matcher's use (rule set: until the next load; lookup: the owning mode's).
+class RuleSetMatcher {
+ public:
+  void Prepare(const RuleSet& ruleSet, const CodeToGroupLookup& lookup);
+  void Reset();
+  bool prepared() const { return lookup_ != nullptr; }
+
+  // Appends the codes of the matching rules to "ServiceLine"; nothing while
+  // unprepared. Lets TriggerPositionError pass.
+  void AppendMatches(FieldRecord& episode) const;
+
+  // The same by matching every rule: the reference the pruning must equal.
+  void AppendMatchesOfEveryRule(FieldRecord& episode) const;
+
+  // How the rules were classified, for tests and benchmarks.
+  struct Counts {
+    size_t rules = 0;
+    size_t alwaysMatched = 0;  // some gate has no usable need
+    size_t neverMatched = 0;   // every gate is impossible
+    size_t indexed = 0;        // matched only when an episode meets a need
+  };
+  Counts counts() const { return counts_; }
+
+ private:
+  using RuleIndexes = std::vector<uint32_t>;  // ascending, distinct
+
+  // Rules waiting on one list field of the episode.
+  struct ListFieldIndex {
+    std::string field;
+    boost::unordered_map<std::string, RuleIndexes> byCode;
+    RuleIndexes whenPresent;
+    RuleIndexes whenTriggerMayName;  // "GateTriggerField" absent or naming the field
+  };
+  // Rules waiting on one single field of the episode.
+  struct ValueFieldIndex {
+    std::string field;
+    boost::unordered_map<std::string, RuleIndexes> byCode;
+    RuleIndexes whenAbsent;
+  };
+
+  void Register(const GateFilter& filter, uint32_t rule);
+  ListFieldIndex& ListIndexOf(const std::string& field);
+  ValueFieldIndex& ValueIndexOf(const std::string& field);
+  void AppendMatch(FieldRecord& episode, const Rule& rule) const;
+
+  const CodeToGroupLookup* lookup_ = nullptr;
+  std::vector<const Rule*> rules_;  // in key order; borrowed from the rule set
+  std::vector<uint64_t> always_;    // bit per rule: evaluated for every episode
+  std::vector<ListFieldIndex> listFields_;
+  std::vector<ValueFieldIndex> valueFields_;
+  Counts counts_;
+};
+
+}  // namespace kelda
+
+#endif  // KELDA_RULES_RULE_SET_MATCHER_H_
