@@ -1,0 +1,55 @@
+#include "data_file_writer.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <vector>
+
+#include <unistd.h>
+
+#include "refdata/blowfish.h"
+
+namespace kelda_test {
+
+std::string Encipher(const std::string& text, const std::string& key, char pad) {
+  // The key schedule is the costly part, so the last one is kept.
+  static thread_local std::string lastKey;
+  static thread_local kelda::Blowfish cipher;
+  if (key.empty()) return "";
+  if (key != lastKey) {
+    cipher.SetKey(reinterpret_cast<const uint8_t*>(key.data()), key.size());
+    lastKey = key;
+  }
+  std::string bytes = text;
+  bytes.append((8 - bytes.size() % 8) % 8, pad);
+  auto* data = reinterpret_cast<uint8_t*>(&bytes[0]);
+  if (!bytes.empty()) cipher.EncryptBuffer(data, data, bytes.size());
+  return bytes;
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string MakeTemporaryFolder(const std::string& prefix) {
+  std::error_code error;
+  const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+  if (error) return "";
+  std::string pattern = (base / (prefix + "-XXXXXX")).string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (mkdtemp(name.data()) == nullptr) return "";
+  return std::string(name.data()) + "/";
+}
+
+}  // namespace kelda_test
