@@ -11,22 +11,21 @@ bool ServiceLineRules::Prepare(const ReferenceData& data, const CodeToGroupLooku
   if (set == mode->second.end()) return false;
   lookup_ = &lookup;
   ruleSet_ = &set->second;
+  matcher_.Prepare(*ruleSet_, lookup);
   return true;
 }
 
 void ServiceLineRules::Reset() {
   lookup_ = nullptr;
   ruleSet_ = nullptr;
+  matcher_.Reset();
 }
 
 bool ServiceLineRules::Assign(FieldRecord& episode) const {
   if (lookup_ == nullptr || ruleSet_ == nullptr) return false;
   // The list is taken only when a rule matched: conditions may read
   // "ServiceLine", and an absent list is not the same as an empty one there.
-  for (const auto& rule : *ruleSet_) {
-    RuleMatch match = lookup_->Match(episode, rule.second);
-    if (match.matched()) episode.lists["ServiceLine"].push_back(match.output->code);
-  }
+  matcher_.AppendMatches(episode);
   return !episode.lists["ServiceLine"].empty();
 }
 

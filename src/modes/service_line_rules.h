@@ -6,6 +6,7 @@
 #include "model/field_record.h"
 #include "refdata/reference_data.h"
 #include "rules/code_to_group_lookup.h"
+#include "rules/rule_set_matcher.h"
 
 namespace kelda {
 
@@ -33,6 +34,7 @@ class ServiceLineRules {
  private:
   const CodeToGroupLookup* lookup_ = nullptr;  // the owning mode's
   const RuleSet* ruleSet_ = nullptr;
+  RuleSetMatcher matcher_;  // indexes *ruleSet_ for `lookup_`
 };
 
 }  // namespace kelda
