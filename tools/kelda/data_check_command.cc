@@ -1,0 +1,247 @@
+// The check loads through ReferenceData::Load with a LoadReport, so it sees
+// exactly what the plug-in's preparation sees, then checks the names that
+// the grouping modes look up. Problems make the exit code 1: a file that
+// did not open, a name that did not resolve, a required list or rule set
+// that is absent, and above all a file whose reading stopped before its end,
+// which the plug-in accepts without a word.
+#include "data_check_command.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "data_key.h"
+#include "refdata/condition_type_names.h"
+#include "refdata/load_report.h"
+#include "refdata/reference_data.h"
+
+namespace kelda_tool {
+namespace {
+
+using kelda::FileEnd;
+using kelda::FileReport;
+
+constexpr size_t kDetailLimit = 20;
+
+// Code lists and rule sets without which a mode does not prepare.
+const char* const kRequiredCodeLists[] = {"Approach", "Site", "ProcHier", "KELDA_dom",
+                                          "KELDA_dom_sp"};
+const char* const kRequiredRuleSetModes[] = {"APC", "NAC"};
+// Validation lists that the modes check fields against; a missing one
+// leaves its field unchecked.
+const char* const kValidationListNames[] = {"ADMIMETH", "Age",  "SEX", "MAINSPEF", "CLASSPAT",
+                                            "TRETSPEF", "OPCS", "ICD", "ATTENDED", "REFSOURC"};
+
+std::string RowRule(const FileReport& file) {
+  if (file.maxFields < 0) return std::to_string(file.minFields) + " or more fields";
+  return "exactly " + std::to_string(file.minFields) + " fields";
+}
+
+std::string Plural(uint32_t count, const char* word) {
+  return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+const char* SkipReason(kelda::RowSkipReason reason) {
+  switch (reason) {
+    case kelda::RowSkipReason::EmptyRuleName:
+      return "the rule name (column 1) is empty";
+    case kelda::RowSkipReason::UnknownConditionType:
+      return "unknown condition type";
+    case kelda::RowSkipReason::EmptyServiceLine:
+      return "the service line is empty";
+  }
+  return "";
+}
+
+class CheckPrinter {
+ public:
+  explicit CheckPrinter(const DataCheckOptions& options) : options_(options) {}
+
+  void Problem(const std::string& text) {
+    std::printf("  PROBLEM: %s\n", text.c_str());
+    ++problems_;
+  }
+  void Warning(const std::string& text) {
+    std::printf("  warning: %s\n", text.c_str());
+    ++warnings_;
+  }
+
+  void File(const FileReport& file, const std::string& failedFile) {
+    std::printf("%s\n", file.fileName.c_str());
+    switch (file.end) {
+      case FileEnd::NotRead:
+        Problem("not read: loading ended at the error in " + failedFile);
+        return;
+      case FileEnd::NotOpened:
+        Problem("missing or unreadable; the plug-in's preparation fails");
+        return;
+      case FileEnd::EndOfData:
+        std::printf("  %s loaded; read to the end\n", Plural(file.rowsLoaded(), "row").c_str());
+        break;
+      case FileEnd::TrailingFiller:
+        std::printf("  %s loaded; read to the end (blank or filler lines from line %u on)\n",
+                    Plural(file.rowsLoaded(), "row").c_str(), file.stopLine);
+        break;
+      case FileEnd::RowRuleBroken:
+        std::printf("  %s loaded\n", Plural(file.rowsLoaded(), "row").c_str());
+        Problem("loading stopped early at line " + std::to_string(file.stopLine) +
+                ": the row has " + Plural(static_cast<uint32_t>(file.stopFieldCount), "field") +
+                ", rows must have " + RowRule(file) + "; " + Plural(file.rowsIgnored, "later row") +
+                " ignored without a word");
+        break;
+      case FileEnd::ReferenceError:
+        std::printf("  %s loaded\n", Plural(file.rowsLoaded(), "row").c_str());
+        Problem("loading ended at line " + std::to_string(file.stopLine) +
+                ": a name that does not resolve (below); the plug-in's preparation fails");
+        break;
+    }
+    for (const kelda::UnresolvedName& name : file.unresolved) {
+      const bool list = name.kind == kelda::UnresolvedName::Kind::ListName;
+      std::printf("  line %u: %s \"%s\" is not in %s%s\n", name.line, list ? "list" : "rule",
+                  name.name.c_str(), list ? "Lists.csv.enc" : "RuleDefs.csv.enc",
+                  name.afterError ? " (after the error; the plug-in never reads it)" : "");
+    }
+    if (!file.skipped.empty()) {
+      Warning(Plural(file.rowsSkipped, "row") + " skipped");
+      size_t shown = 0;
+      for (const kelda::SkippedRow& row : file.skipped) {
+        if (!options_.allDetails && shown == kDetailLimit) {
+          std::printf("    ... and %u more (--all lists them)\n",
+                      static_cast<unsigned>(file.skipped.size() - shown));
+          break;
+        }
+        std::printf("    line %u: %s%s%s\n", row.line, SkipReason(row.reason),
+                    row.detail.empty() ? "" : " ",
+                    row.detail.empty() ? "" : ("\"" + row.detail + "\"").c_str());
+        ++shown;
+      }
+    }
+  }
+
+  void RequiredNames(const kelda::ReferenceData& data) {
+    std::printf("Names the grouping modes look up\n");
+    uint32_t present = 0;
+    for (const char* name : kRequiredCodeLists) {
+      if (data.codeLists.count(name) != 0) {
+        ++present;
+      } else {
+        Problem(std::string("code list \"") + name + "\" is missing; the modes do not prepare");
+      }
+    }
+    for (const char* mode : kRequiredRuleSetModes) {
+      auto found = data.ruleSets.find(mode);
+      if (found != data.ruleSets.end() && found->second.count("Default") != 0) {
+        ++present;
+      } else {
+        Problem(std::string("rule set ") + mode + "/Default is missing; the " + mode +
+                " mode does not prepare");
+      }
+    }
+    for (const char* name : kValidationListNames) {
+      if (data.validationLists.count(name) != 0) {
+        ++present;
+      } else {
+        Warning(std::string("validation list \"") + name +
+                "\" is missing; that field goes unchecked");
+      }
+    }
+    std::printf(
+        "  %u of %u present\n", present,
+        static_cast<unsigned>(std::size(kRequiredCodeLists) + std::size(kRequiredRuleSetModes) +
+                              std::size(kValidationListNames)));
+  }
+
+  void ConditionsWithoutList(const kelda::ReferenceData& data) {
+    for (const auto& rule : data.ruleDefinitions) {
+      for (size_t i = 0; i < rule.second.size(); ++i) {
+        const kelda::RuleCondition& condition = rule.second[i];
+        if (condition.type != kelda::ConditionType::True && condition.list == nullptr) {
+          Warning("rule \"" + rule.first + "\" condition " + std::to_string(i + 1) + " (" +
+                  kelda::ConditionTypeName(condition.type) + ") has no list and never holds");
+        }
+      }
+    }
+  }
+
+  uint32_t problems() const { return problems_; }
+  uint32_t warnings() const { return warnings_; }
+
+ private:
+  const DataCheckOptions& options_;
+  uint32_t problems_ = 0;
+  uint32_t warnings_ = 0;
+};
+
+const char* StatusText(kelda::LoadStatus status) {
+  switch (status) {
+    case kelda::LoadStatus::Loaded:
+      return "loaded";
+    case kelda::LoadStatus::FileNotOpened:
+      return "a file did not open";
+    case kelda::LoadStatus::ListMissing:
+      return "Rule missing from list table";
+    case kelda::LoadStatus::RuleMissing:
+      return "a rule set names a missing rule";
+  }
+  return "";
+}
+
+}  // namespace
+
+int RunDataCheck(const DataCheckOptions& options) {
+  DataKey key;
+  std::string error;
+  if (!ResolveDataKey(options.keyFile, key, error)) {
+    std::fprintf(stderr, "kelda data check: %s\n", error.c_str());
+    return 2;
+  }
+  std::error_code ignored;
+  if (!std::filesystem::is_directory(options.directory, ignored)) {
+    std::fprintf(stderr, "kelda data check: %s is not a folder\n", options.directory.c_str());
+    return 2;
+  }
+  // The plug-in joins the folder and the file name without a separator.
+  std::string directory = options.directory;
+  if (directory.back() != '/' && directory.back() != '\\') directory += '/';
+
+  kelda::ReferenceData data;
+  data.dataKey = key.key;
+  kelda::LoadReport report;
+  const kelda::LoadResult result = data.Load(directory, &report);
+
+  std::printf("Checking %s with %s\n", directory.c_str(), key.source.c_str());
+  CheckPrinter printer(options);
+  std::string failedFile;
+  bool everyFileStoppedAtLineOne = true;
+  for (const FileReport& file : report.files) {
+    if (file.end == FileEnd::ReferenceError) failedFile = file.fileName;
+    everyFileStoppedAtLineOne =
+        everyFileStoppedAtLineOne && file.end == FileEnd::RowRuleBroken && file.stopLine <= 2;
+  }
+  for (const FileReport& file : report.files) printer.File(file, failedFile);
+  if (result.ok()) {
+    printer.RequiredNames(data);
+    printer.ConditionsWithoutList(data);
+  }
+  if (everyFileStoppedAtLineOne) {
+    std::printf("Every file stopped at its first row: is the data key right?\n");
+  }
+
+  const bool prepares = result.ok() && printer.problems() == 0;
+  std::printf("Load: %s; %s, %s\n", StatusText(result.status),
+              Plural(printer.problems(), "problem").c_str(),
+              Plural(printer.warnings(), "warning").c_str());
+  if (!result.ok()) {
+    std::printf("CS_Prepare would fail.\n");
+  } else if (!prepares) {
+    std::printf("Problems found.\n");
+  } else {
+    std::printf("OK: CS_Prepare would succeed and every file was read to its end.\n");
+  }
+  if (printer.problems() != 0 || !result.ok()) return 1;
+  if (options.strict && printer.warnings() != 0) return 1;
+  return 0;
+}
+
+}  // namespace kelda_tool
