@@ -1,18 +1,24 @@
-// Why skipping is exact. During one episode's pass the only changes to the
-// episode are: errors appended (no condition reads errors), "ServiceLine"
-// growing (gates whose filter reads "ServiceLine" are never indexed), and
-// "GateTriggerField"/"GateTriggerPos" created as "" (only trigger filters
-// read "GateTriggerField", and only while it is absent can it change; an
-// absent field counts as a possible match). So a need found unmet from the
-// episode as it is at the start stays unmet when its rule's turn comes, and
-// the skipped rule would have matched nothing and changed nothing. The
-// candidates are then matched in key order exactly as the full loop does.
+// Why skipping is exact. An entry leaves no trace and yields nothing when
+// its gate is false without side effects, or when its gate is free of side
+// effects and every output is false without side effects; ConditionNeeds
+// says when that is certain. A rule all of whose entries are so is exactly a
+// rule that Match would report unmatched, with nothing changed.
+//
+// The needs are judged once, on the episode as it is at the start of the
+// pass. During the pass the episode changes only by: errors appended (no
+// condition reads errors); "ServiceLine" growing (rules with a need on
+// "ServiceLine" are matched for every episode); "GateTriggerField" and
+// "GateTriggerPos" created as "" (a trigger need counts an absent field as
+// met, and only an absent field can change). So a need unmet at the start is
+// still unmet at its rule's turn. The candidates are matched in key order,
+// exactly as the full loop does, so errors, taken fields and a
+// TriggerPositionError come in the same order and at the same point.
 
 #include "rules/rule_set_matcher.h"
 
 #include <algorithm>
 
-#include "rules/gate_filter.h"
+#include "rules/condition_needs.h"
 #include "rules/rule_candidates.h"
 
 namespace kelda {
@@ -20,17 +26,32 @@ namespace {
 
 const std::string kServiceLine = "ServiceLine";
 const std::string kGateTriggerField = "GateTriggerField";
+const std::string kGateTriggerPos = "GateTriggerPos";
 
 void SortUnique(std::vector<uint32_t>& rules) {
   std::sort(rules.begin(), rules.end());
   rules.erase(std::unique(rules.begin(), rules.end()), rules.end());
 }
 
-// Filters that read the list this matcher appends to cannot be judged from
-// the episode's state at the start.
-bool ReadsServiceLine(const GateFilter& filter) {
-  return filter.field == kServiceLine ||
-         (filter.orOldField && filter.field + "Old" == kServiceLine);
+// A need on a field that matching itself changes cannot be judged at the
+// start of the pass.
+bool Unstable(const Need& need) {
+  return need.field == kServiceLine || need.field == kGateTriggerField ||
+         need.field == kGateTriggerPos;
+}
+
+// The needs of one entry, or unconditional.
+ConditionNeeds NeedsOfEntry(const TriggerEntry& entry) {
+  ConditionNeeds gate = NeedsOf(entry.gate);
+  if (!gate.unconditional || !gate.sideEffectFree) return gate;
+  // The gate holds or fails without a trace: the outputs decide.
+  ConditionNeeds outputs;
+  for (const RuleOutput& output : entry.outputs) {
+    ConditionNeeds own = NeedsOf(output.conditions);
+    if (own.unconditional) return own;
+    for (Need& need : own.needs) outputs.needs.push_back(std::move(need));
+  }
+  return outputs;
 }
 
 }  // namespace
@@ -48,7 +69,7 @@ RuleSetMatcher::ListFieldIndex& RuleSetMatcher::ListIndexOf(const std::string& f
   for (ListFieldIndex& index : listFields_) {
     if (index.field == field) return index;
   }
-  listFields_.push_back(ListFieldIndex{field, {}, {}, {}});
+  listFields_.push_back(ListFieldIndex{field, {}, {}, {}, {}});
   return listFields_.back();
 }
 
@@ -60,30 +81,27 @@ RuleSetMatcher::ValueFieldIndex& RuleSetMatcher::ValueIndexOf(const std::string&
   return valueFields_.back();
 }
 
-void RuleSetMatcher::Register(const GateFilter& filter, uint32_t rule) {
-  switch (filter.need) {
-    case GateNeed::kListCode:
-      for (const std::string& field :
-           filter.orOldField ? std::vector<std::string>{filter.field, filter.field + "Old"}
-                             : std::vector<std::string>{filter.field}) {
-        ListFieldIndex& index = ListIndexOf(field);
-        for (const auto& code : *filter.list) index.byCode[code.first].push_back(rule);
-      }
+void RuleSetMatcher::Register(const Need& need, uint32_t rule) {
+  switch (need.kind) {
+    case NeedKind::kListCode: {
+      ListFieldIndex& index = ListIndexOf(need.field);
+      for (const auto& code : *need.list) index.byCode[code.first].push_back(rule);
       break;
-    case GateNeed::kValueCode: {
-      ValueFieldIndex& index = ValueIndexOf(filter.field);
-      for (const auto& code : *filter.list) index.byCode[code.first].push_back(rule);
+    }
+    case NeedKind::kValueCode: {
+      ValueFieldIndex& index = ValueIndexOf(need.field);
+      for (const auto& code : *need.list) index.byCode[code.first].push_back(rule);
       index.whenAbsent.push_back(rule);
       break;
     }
-    case GateNeed::kListPresent:
-      ListIndexOf(filter.field).whenPresent.push_back(rule);
+    case NeedKind::kListPresent:
+      ListIndexOf(need.field).whenPresent.push_back(rule);
       break;
-    case GateNeed::kTrigger:
-      ListIndexOf(filter.field).whenTriggerMayName.push_back(rule);
+    case NeedKind::kListAbsent:
+      ListIndexOf(need.field).whenAbsent.push_back(rule);
       break;
-    case GateNeed::kNothing:
-    case GateNeed::kImpossible:
+    case NeedKind::kTrigger:
+      ListIndexOf(need.field).whenTriggerMayName.push_back(rule);
       break;
   }
 }
@@ -95,26 +113,23 @@ void RuleSetMatcher::Prepare(const RuleSet& ruleSet, const CodeToGroupLookup& lo
   always_.assign((rules_.size() + 63) / 64, 0);
   counts_.rules = rules_.size();
 
-  std::vector<GateFilter> filters;
+  std::vector<Need> needs;
   for (uint32_t rule = 0; rule < rules_.size(); ++rule) {
-    filters.clear();
+    needs.clear();
     bool always = false;
     for (const TriggerEntry& entry : *rules_[rule]) {
-      GateFilter filter = FilterOfGate(entry.gate);
-      if (filter.need == GateNeed::kImpossible) continue;
-      if (filter.need == GateNeed::kNothing || ReadsServiceLine(filter)) {
-        always = true;
-        break;
-      }
-      filters.push_back(std::move(filter));
+      ConditionNeeds own = NeedsOfEntry(entry);
+      always = own.unconditional || std::any_of(own.needs.begin(), own.needs.end(), Unstable);
+      if (always) break;
+      for (Need& need : own.needs) needs.push_back(std::move(need));
     }
     if (always) {
       always_[rule / 64] |= uint64_t{1} << (rule % 64);
       ++counts_.alwaysMatched;
-    } else if (filters.empty()) {
+    } else if (needs.empty()) {
       ++counts_.neverMatched;
     } else {
-      for (const GateFilter& filter : filters) Register(filter, rule);
+      for (const Need& need : needs) Register(need, rule);
       ++counts_.indexed;
     }
   }
@@ -122,6 +137,7 @@ void RuleSetMatcher::Prepare(const RuleSet& ruleSet, const CodeToGroupLookup& lo
   for (ListFieldIndex& index : listFields_) {
     for (auto& code : index.byCode) SortUnique(code.second);
     SortUnique(index.whenPresent);
+    SortUnique(index.whenAbsent);
     SortUnique(index.whenTriggerMayName);
   }
   for (ValueFieldIndex& index : valueFields_) {
@@ -141,7 +157,10 @@ void RuleSetMatcher::AppendMatches(FieldRecord& episode) const {
   const std::string* triggerField = episode.FindValue(kGateTriggerField);
   for (const ListFieldIndex& index : listFields_) {
     const std::vector<std::string>* values = episode.FindList(index.field);
-    if (values == nullptr) continue;
+    if (values == nullptr) {
+      candidates.Add(index.whenAbsent);
+      continue;
+    }
     candidates.Add(index.whenPresent);
     if (triggerField == nullptr || *triggerField == index.field) {
       candidates.Add(index.whenTriggerMayName);

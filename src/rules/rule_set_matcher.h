@@ -14,7 +14,7 @@
 
 namespace kelda {
 
-struct GateFilter;
+struct Need;
 
 // Matches a whole rule set against an episode, skipping the rules that
 // cannot match.
@@ -24,8 +24,9 @@ struct GateFilter;
 // the episode's "ServiceLine" (taken when a rule matched): the same codes,
 // the same errors in the same order, the same fields taken, the same
 // TriggerPositionError at the same point. A rule is passed over only when
-// none of its entries' gates can meet its need (GateFilter) for the episode,
-// that is when matching it would return nothing and leave no trace.
+// the episode meets none of the needs (ConditionNeeds) of its entries' gates,
+// or, behind a gate free of side effects, of their outputs: matching it would
+// then return nothing and leave no trace.
 //
 // Prepare indexes the rule set: for each field and code, the rules whose
 // gates need that code. Prepare and Reset run alone; afterwards the matcher
@@ -48,8 +49,8 @@ class RuleSetMatcher {
   // How the rules were classified, for tests and benchmarks.
   struct Counts {
     size_t rules = 0;
-    size_t alwaysMatched = 0;  // some gate has no usable need
-    size_t neverMatched = 0;   // every gate is impossible
+    size_t alwaysMatched = 0;  // some entry has no usable need
+    size_t neverMatched = 0;   // no entry can ever match
     size_t indexed = 0;        // matched only when an episode meets a need
   };
   Counts counts() const { return counts_; }
@@ -62,6 +63,7 @@ class RuleSetMatcher {
     std::string field;
     boost::unordered_map<std::string, RuleIndexes> byCode;
     RuleIndexes whenPresent;
+    RuleIndexes whenAbsent;
     RuleIndexes whenTriggerMayName;  // "GateTriggerField" absent or naming the field
   };
   // Rules waiting on one single field of the episode.
@@ -71,7 +73,7 @@ class RuleSetMatcher {
     RuleIndexes whenAbsent;
   };
 
-  void Register(const GateFilter& filter, uint32_t rule);
+  void Register(const Need& need, uint32_t rule);
   ListFieldIndex& ListIndexOf(const std::string& field);
   ValueFieldIndex& ValueIndexOf(const std::string& field);
   void AppendMatch(FieldRecord& episode, const Rule& rule) const;

@@ -1,0 +1,103 @@
+// When a condition is certainly false without side effects, read off the
+// evaluation rules of each type (a value "in list" is a key of its list):
+//
+//  type                      holds or leaves a trace only if       trace
+//  True                      - (always holds)                      none
+//  any other, null list      never                                 none
+//  DataItemInList,           String field: absent or in list       error when absent
+//  AllDataItemInList         StringArray: a value in list (All:    none
+//                            also a value of the "Old" field)
+//                            untyped: never                        none
+//  DGVPInList                "DGVP" absent or in list              error when absent
+//  SumListValues, Sum-       threshold > 0: a value in list (the   none
+//  DistinctValues, Nested-   sum or rank count starts at 0 and
+//  DataItemInList            grows only by listed values);
+//                            else the list field present
+//  NestedDGVPInList          threshold > 0: "DGVP" absent or in    error when "DGVP" or
+//                            list (the chain starts at its rank    "Procedure" is absent
+//                            1), or "Procedure" absent; else -
+//  Rel-, NextDataItemInList  StringArray: field present and the    takes trigger fields,
+//                            trigger field absent or naming it     may throw
+//                            otherwise: never                      none
+//
+// Windows are ignored: a value anywhere in the field is a weaker need than a
+// value inside the window, and a weaker need only costs an evaluation.
+
+#include "rules/condition_needs.h"
+
+#include "model/field_tables.h"
+
+namespace kelda {
+namespace {
+
+const std::string kDgvp = "DGVP";
+const std::string kProcedure = "Procedure";
+
+ConditionNeeds Never() { return ConditionNeeds{false, {}, true}; }
+ConditionNeeds Always(bool sideEffectFree) { return ConditionNeeds{true, {}, sideEffectFree}; }
+ConditionNeeds Only(std::vector<Need> needs, bool sideEffectFree) {
+  return ConditionNeeds{false, std::move(needs), sideEffectFree};
+}
+
+ConditionNeeds NeedsOfCondition(const RuleCondition& condition) {
+  if (condition.type == ConditionType::True) return Always(true);
+  if (condition.list == nullptr) return Never();  // decided before anything is read
+  const std::string& item = condition.dataItem;
+  const CodeList* list = condition.list;
+  const FieldType fieldType = FieldTypeOf(item);
+  switch (condition.type) {
+    case ConditionType::DataItemInList:
+    case ConditionType::AllDataItemInList:
+      if (fieldType == FieldType::String) return Only({{NeedKind::kValueCode, item, list}}, false);
+      if (fieldType != FieldType::StringArray) return Never();
+      if (condition.type == ConditionType::AllDataItemInList) {
+        return Only({{NeedKind::kListCode, item, list}, {NeedKind::kListCode, item + "Old", list}},
+                    true);
+      }
+      return Only({{NeedKind::kListCode, item, list}}, true);
+    case ConditionType::DGVPInList:
+      return Only({{NeedKind::kValueCode, kDgvp, list}}, false);
+    case ConditionType::SumListValues:
+    case ConditionType::SumDistinctValues:
+    case ConditionType::NestedDataItemInList:
+      if (condition.threshold > 0) return Only({{NeedKind::kListCode, item, list}}, true);
+      return Only({{NeedKind::kListPresent, item, nullptr}}, true);
+    case ConditionType::NestedDGVPInList:
+      if (condition.threshold <= 0) return Always(false);
+      return Only(
+          {{NeedKind::kValueCode, kDgvp, list}, {NeedKind::kListAbsent, kProcedure, nullptr}},
+          false);
+    case ConditionType::RelDataItemInList:
+    case ConditionType::NextDataItemInList:
+      if (fieldType != FieldType::StringArray) return Never();
+      return Only({{NeedKind::kTrigger, item, nullptr}}, false);
+    case ConditionType::True:
+      break;
+  }
+  return Always(false);
+}
+
+}  // namespace
+
+ConditionNeeds NeedsOf(const ConditionList* conditions) {
+  if (conditions == nullptr) return Never();
+  ConditionNeeds result = Always(true);
+  bool decided = false;
+  for (const RuleCondition& condition : *conditions) {
+    ConditionNeeds own = NeedsOfCondition(condition);
+    if (!decided && !own.unconditional) {
+      result.unconditional = false;
+      result.needs = std::move(own.needs);
+      decided = true;
+    }
+    if (!own.sideEffectFree) {
+      result.sideEffectFree = false;
+      // Needs after a condition that may leave a trace would not make
+      // skipping safe; stop deciding here.
+      decided = true;
+    }
+  }
+  return result;
+}
+
+}  // namespace kelda
