@@ -90,6 +90,30 @@ KELDA_API uint32_t CS_GetSchema(char* buffer, uint32_t bufferSize);
 
 // The processor as an object. Slot order: destructor, Process, GetSchema,
 // Prepare. The copy operations copy nothing; the class has no data.
+#if defined(_WIN32)
+// The Windows table has the layout that the platform's own compiler gives a
+// class declared with a virtual destructor, so a host built with that
+// compiler may call through such a declaration: slot 0 is that compiler's
+// deleting destructor (one function taking a flags word) and every slot
+// uses the member calling convention. The library owns the processor, so
+// slot 0 destroys and frees nothing and returns the object; the destructor
+// itself is not for hosts.
+class KELDA_API IProcessor {
+ public:
+  IProcessor();
+  IProcessor(const IProcessor& other);
+  IProcessor& operator=(const IProcessor& other);
+  virtual void* __thiscall DeletingDestructor(unsigned int flags);
+
+  virtual uint32_t __thiscall Process(int32_t reserved, const char* request, char* buffer,
+                                      uint32_t bufferSize) = 0;
+  virtual uint32_t __thiscall GetSchema(char* buffer, uint32_t bufferSize) = 0;
+  virtual bool __thiscall Prepare(const char* directory) = 0;
+
+ protected:
+  ~IProcessor();
+};
+#else
 class KELDA_API IProcessor {
  public:
   IProcessor();
@@ -102,6 +126,7 @@ class KELDA_API IProcessor {
   virtual uint32_t GetSchema(char* buffer, uint32_t bufferSize) = 0;
   virtual bool Prepare(const char* directory) = 0;
 };
+#endif  // _WIN32
 #endif  // __cplusplus
 
 #endif  // KELDA_KELDA_2223_H_

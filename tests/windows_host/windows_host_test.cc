@@ -1,0 +1,314 @@
+// The DLL driven the way a Windows host drives it: loaded by path, every
+// export looked up by name, the processor called both through the C
+// functions and through its virtual table as the platform's own compiler
+// lays it out. The tests run in file order: the first ones see the plug-in
+// before any preparation.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "golden_files.h"
+#include "plugin_library.h"
+
+namespace kelda_host {
+namespace {
+
+constexpr char kGuard = '\x5a';
+constexpr size_t kGuardBytes = 16;
+constexpr char kTableName[] = "??_7IProcessor@@6B@";
+
+const PluginLibrary& Plugin() {
+  static const PluginLibrary library(WindowsPath(KELDA_DLL_PATH, false));
+  return library;
+}
+
+const PluginExports& Exports() { return Plugin().exports(); }
+
+ProcessorObject* Processor() { return Exports().getPlugin(); }
+
+std::string SampleDataDirectory() {
+  const std::string directory = KELDA_SAMPLE_DATA_DIR;
+  return directory.empty() ? directory : WindowsPath(directory, true);
+}
+
+// The two ways a host reaches Process and GetSchema.
+enum class Entry { kExport, kTable };
+const char* EntryName(Entry entry) { return entry == Entry::kExport ? "export" : "table"; }
+
+uint32_t CallProcess(Entry entry, const char* request, char* buffer, uint32_t size) {
+  if (entry == Entry::kExport) return Exports().process(0, request, buffer, size);
+  ProcessorObject* processor = Processor();
+  return processor->table->process(processor, 0, request, buffer, size);
+}
+
+uint32_t CallGetSchema(Entry entry, char* buffer, uint32_t size) {
+  if (entry == Entry::kExport) return Exports().getSchema(buffer, size);
+  ProcessorObject* processor = Processor();
+  return processor->table->getSchema(processor, buffer, size);
+}
+
+struct Answer {
+  uint32_t result;
+  std::string text;  // the buffer up to its first NUL
+  bool untouched;    // every byte of the buffer still holds the guard value
+};
+
+// Gives the call `size` bytes between guard bytes; fails the test when
+// anything outside the buffer changed. A zero size passes a null buffer.
+template <typename Call>
+Answer CallWithGuards(uint32_t size, Call call) {
+  std::string memory(size + 2 * kGuardBytes, kGuard);
+  char* buffer = size == 0 ? nullptr : &memory[kGuardBytes];
+  Answer answer{call(buffer, size), "", true};
+  for (size_t i = 0; i < kGuardBytes; ++i) {
+    EXPECT_EQ(memory[i], kGuard) << "byte before the buffer changed";
+    EXPECT_EQ(memory[kGuardBytes + size + i], kGuard) << "byte after the buffer changed";
+  }
+  for (uint32_t i = 0; i < size; ++i) answer.untouched = answer.untouched && buffer[i] == kGuard;
+  if (buffer != nullptr) answer.text = std::string(buffer, strnlen(buffer, size));
+  return answer;
+}
+
+Answer Process(Entry entry, const std::string& request, uint32_t size) {
+  return CallWithGuards(size, [&](char* buffer, uint32_t bufferSize) {
+    return CallProcess(entry, request.c_str(), buffer, bufferSize);
+  });
+}
+
+Answer GetSchema(Entry entry, uint32_t size) {
+  return CallWithGuards(size, [&](char* buffer, uint32_t bufferSize) {
+    return CallGetSchema(entry, buffer, bufferSize);
+  });
+}
+
+// The whole response: asks for the size, then calls again with room for it.
+std::string ProcessFully(Entry entry, const std::string& request) {
+  Answer first = Process(entry, request, 256);
+  if (first.result < 256) return first.text;
+  Answer second = Process(entry, request, first.result + 1);
+  EXPECT_EQ(second.result, first.result + 1);
+  return second.text;
+}
+
+std::string SchemaFully(Entry entry) {
+  uint32_t length = CallGetSchema(entry, nullptr, 0);
+  Answer answer = GetSchema(entry, length + 1);
+  EXPECT_EQ(answer.result, length + 1);
+  return answer.text;
+}
+
+std::string UnknownModeResponse(const std::string& episodeId) {
+  return R"({"Success":false,"Errors":[{"Field":"PLUGIN","Message":"Unknown grouping method, )"
+         R"(please use APC/NAC","Value":"","Index":"","Section":"episode"}],"Episodes":[{"Id":")" +
+         episodeId + R"(","Success":false}]})";
+}
+
+std::string RequestWithEpisodeId(const std::string& group, const std::string& episodeId) {
+  return R"({"Group":")" + group + R"(","Spell":{"Episodes":[{"Id":")" + episodeId + R"("}]}})";
+}
+
+class WindowsHost : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(Plugin().ok()) << Plugin().failure(); }
+};
+
+TEST_F(WindowsHost, FindsTheClassExportsByTheirDecoratedNames) {
+  for (const char* name : {"??0IProcessor@@QAE@XZ", "??0IProcessor@@QAE@ABV0@@Z",
+                           "??4IProcessor@@QAEAAV0@ABV0@@Z", kTableName}) {
+    EXPECT_NE(Plugin().FindData(name), nullptr) << name;
+  }
+  // Decorated forms of the C functions would mean the plain names are not
+  // what the DLL really exports.
+  for (const char* name : {"_GetVersion", "GetVersion@0", "_CS_Process@16", "CS_Process@16"}) {
+    EXPECT_EQ(Plugin().FindData(name), nullptr) << name;
+  }
+}
+
+TEST_F(WindowsHost, ReportsTheFixedFacts) {
+  const PluginExports& plugin = Exports();
+  EXPECT_EQ(plugin.getVersion(), 11);
+  EXPECT_EQ(plugin.versionMajor(), 1);
+  EXPECT_EQ(plugin.versionMinor(), 1);
+  EXPECT_STREQ(plugin.pluginName(), "KELDA_2223");
+  EXPECT_STREQ(plugin.protocolFormat(), "JSON");
+  EXPECT_STREQ(plugin.description(), "KELDA 2022/23 Operational Tool");
+
+  PluginInfoRecord info = plugin.info();
+  EXPECT_EQ(info.versionMajor, 1);
+  EXPECT_EQ(info.versionMinor, 1);
+  EXPECT_EQ(info.pluginName, plugin.pluginName());
+  EXPECT_STREQ(info.pluginKind, "Processor");
+  EXPECT_EQ(info.protocolFormat, plugin.protocolFormat());
+  EXPECT_EQ(info.description, plugin.description());
+}
+
+// The platform's compiler returns a record of this size through storage
+// whose address the caller pushes and gets back; the caller, not Info, pops
+// that address. Calling Info in exactly that form must fill the storage.
+TEST_F(WindowsHost, InfoFillsTheCallersStorage) {
+  auto info = Plugin().FindFunction<PluginInfoRecord* (*)(PluginInfoRecord*)>("Info");
+  PluginInfoRecord storage{};
+  EXPECT_EQ(info(&storage), &storage);
+  EXPECT_EQ(storage.versionMajor, 1);
+  EXPECT_EQ(storage.pluginName, Exports().pluginName());
+}
+
+TEST_F(WindowsHost, AnswersWithoutModesBeforePreparation) {
+  for (Entry entry : {Entry::kExport, Entry::kTable}) {
+    EXPECT_EQ(SchemaFully(entry), R"({"SchemaHeader":{"Format":"SpellEpisode","Version":"1.4"},)"
+                                  R"("SpellEpisode":{"Modes":[]}})")
+        << EntryName(entry);
+    EXPECT_EQ(ProcessFully(entry, RequestWithEpisodeId("APC", "e1")), UnknownModeResponse("e1"))
+        << EntryName(entry);
+  }
+}
+
+TEST_F(WindowsHost, GetPluginGivesOneObjectWithThePlatformTable) {
+  ProcessorObject* processor = Processor();
+  ASSERT_NE(processor, nullptr);
+  EXPECT_EQ(Processor(), processor);
+  const ProcessorTable& table = *processor->table;
+  ASSERT_NE(table.process, nullptr);
+  ASSERT_NE(table.getSchema, nullptr);
+  ASSERT_NE(table.prepare, nullptr);
+
+  // A host's `delete` calls slot 0 with flags 1: the library keeps the
+  // object, which goes on working.
+  ASSERT_NE(table.deletingDestructor, nullptr);
+  EXPECT_EQ(table.deletingDestructor(processor, 1), processor);
+  EXPECT_EQ(Processor(), processor);
+  char buffer[256];
+  EXPECT_EQ(table.process(processor, 0, "{}", buffer, sizeof buffer), 3u);
+  EXPECT_STREQ(buffer, "{}");
+}
+
+TEST_F(WindowsHost, ClassSpecialMembersInstallTheInterfaceTable) {
+  auto construct = Plugin().FindFunction<ConstructFunction>("??0IProcessor@@QAE@XZ");
+  auto copy = Plugin().FindFunction<CopyFunction>("??0IProcessor@@QAE@ABV0@@Z");
+  auto assign = Plugin().FindFunction<CopyFunction>("??4IProcessor@@QAEAAV0@ABV0@@Z");
+  const void* table = Plugin().FindData(kTableName);
+  ASSERT_TRUE(construct != nullptr && copy != nullptr && assign != nullptr && table != nullptr);
+
+  ProcessorObject first{nullptr};
+  ProcessorObject second{nullptr};
+  EXPECT_EQ(construct(&first), &first);
+  EXPECT_EQ(static_cast<const void*>(first.table), table);
+  EXPECT_EQ(copy(&second, &first), &second);
+  EXPECT_EQ(static_cast<const void*>(second.table), table);
+  EXPECT_EQ(assign(&second, Processor()), &second);
+  EXPECT_EQ(static_cast<const void*>(second.table), table) << "assignment copies nothing";
+
+  // The interface's own slot 0 behaves as the processor's does.
+  EXPECT_EQ(first.table->deletingDestructor(&first, 1), &first);
+  // Under GCC's name the same table starts two words earlier.
+  const void* gccTable = Plugin().FindData("_ZTV10IProcessor");
+  ASSERT_NE(gccTable, nullptr);
+  EXPECT_EQ(table, static_cast<const char*>(gccTable) + 2 * sizeof(void*));
+}
+
+TEST_F(WindowsHost, PreparesFromTheSampleDataFolder) {
+  const std::string directory = SampleDataDirectory();
+  if (directory.empty()) GTEST_SKIP() << "no sample data in this build";
+  // Without its trailing separator the folder name runs into the file names.
+  EXPECT_FALSE(Exports().prepare(directory.substr(0, directory.size() - 1).c_str()));
+  EXPECT_TRUE(Exports().prepare(directory.c_str())) << directory;
+  ProcessorObject* processor = Processor();
+  EXPECT_TRUE(processor->table->prepare(processor, directory.c_str())) << directory;
+}
+
+TEST_F(WindowsHost, AnswersEveryGoldenRequestThroughBothEntries) {
+  if (SampleDataDirectory().empty()) GTEST_SKIP() << "no sample data in this build";
+  const std::vector<GoldenCase> cases = LoadGoldenCases(KELDA_GOLDEN_DIR);
+  if (cases.empty()) GTEST_SKIP() << "no golden requests in " << KELDA_GOLDEN_DIR;
+  int compared = 0;
+  for (const GoldenCase& c : cases) {
+    if (!c.hasExpected) {
+      std::printf("skipped %s: no response file yet\n", c.name.c_str());
+      continue;
+    }
+    for (Entry entry : {Entry::kExport, Entry::kTable}) {
+      EXPECT_EQ(ProcessFully(entry, c.request), c.expected)
+          << c.name << " via " << EntryName(entry);
+    }
+    ++compared;
+  }
+  EXPECT_GT(compared, 0) << "every golden request lacks its response file";
+}
+
+TEST_F(WindowsHost, PublishesTheExpectedSchema) {
+  if (SampleDataDirectory().empty()) GTEST_SKIP() << "no sample data in this build";
+  std::string expected;
+  const std::string path = std::string(KELDA_GOLDEN_DIR) + "/schema.json";
+  if (!ReadExpectation(path, expected)) GTEST_SKIP() << "no " << path << " yet";
+  for (Entry entry : {Entry::kExport, Entry::kTable}) {
+    EXPECT_EQ(SchemaFully(entry), expected) << EntryName(entry);
+  }
+}
+
+// Sizes are given relative to the full length L of a response longer than
+// the minimum buffer: the result and what the buffer must then hold.
+struct SizeCase {
+  const char* what;
+  int64_t sizeFromLength;
+  int64_t resultFromLength;
+  int64_t keptFromLength;  // characters of the response before the NUL
+};
+
+TEST_F(WindowsHost, ProcessFollowsTheBufferSizeRules) {
+  const std::string request = RequestWithEpisodeId("XYZ", std::string(700, 'e'));
+  const std::string response = UnknownModeResponse(std::string(700, 'e'));
+  const auto length = static_cast<int64_t>(response.size());
+  const SizeCase cases[] = {
+      {"room for the NUL", 1, 1, 0},
+      {"exact fit without the NUL", 0, 0, -1},
+      {"one short", -1, 0, -2},
+      {"half", -length / 2, 0, -length / 2 - 1},
+  };
+  for (Entry entry : {Entry::kExport, Entry::kTable}) {
+    SCOPED_TRACE(EntryName(entry));
+    Answer tooSmall = Process(entry, "{}", 255);
+    EXPECT_EQ(tooSmall.result, 0u);
+    EXPECT_TRUE(tooSmall.untouched) << "a 255-byte buffer must stay untouched";
+    EXPECT_EQ(Process(entry, "{}", 0).result, 0u);
+
+    Answer smallest = Process(entry, "{}", 256);
+    EXPECT_EQ(smallest.result, 3u);
+    EXPECT_EQ(smallest.text, "{}");
+
+    for (const SizeCase& c : cases) {
+      const auto size = static_cast<uint32_t>(length + c.sizeFromLength);
+      ASSERT_GE(size, 256u) << c.what;
+      Answer answer = Process(entry, request, size);
+      EXPECT_EQ(answer.result, static_cast<uint32_t>(length + c.resultFromLength)) << c.what;
+      EXPECT_EQ(answer.text, response.substr(0, static_cast<size_t>(length + c.keptFromLength)))
+          << c.what;
+    }
+  }
+}
+
+TEST_F(WindowsHost, GetSchemaFollowsTheBufferSizeRules) {
+  for (Entry entry : {Entry::kExport, Entry::kTable}) {
+    SCOPED_TRACE(EntryName(entry));
+    const std::string schema = SchemaFully(entry);
+    const auto length = static_cast<uint32_t>(schema.size());
+    EXPECT_EQ(GetSchema(entry, 0).result, length) << "null buffer";
+
+    Answer one = GetSchema(entry, 1);
+    EXPECT_EQ(one.result, length);
+    EXPECT_EQ(one.text, "");
+
+    Answer exact = GetSchema(entry, length);
+    EXPECT_EQ(exact.result, length);
+    EXPECT_EQ(exact.text, schema.substr(0, length - 1));
+
+    Answer fits = GetSchema(entry, length + 1);
+    EXPECT_EQ(fits.result, length + 1);
+    EXPECT_EQ(fits.text, schema);
+  }
+}
+
+}  // namespace
+}  // namespace kelda_host
