@@ -12,6 +12,9 @@ namespace {
 
 using Counted = std::pair<std::string, std::uint64_t>;
 
+// The text report names the most frequent ones; the JSON summary all.
+constexpr std::size_t kServiceLinesShown = 20;
+
 // Largest count first; equal counts by key, so the report is stable.
 std::vector<Counted> SortedByCount(const std::unordered_map<std::string, std::uint64_t>& counts) {
   std::vector<Counted> sorted(counts.begin(), counts.end());
@@ -111,8 +114,15 @@ std::string GroupSummary::Text() const {
   }
   if (!spellsByServiceLine.empty()) {
     text += "spells per dominant service line:\n";
-    for (const auto& entry : SortedByCount(spellsByServiceLine)) {
-      text += "  " + std::to_string(entry.second) + "  " + ServiceLineLabel(entry.first) + "\n";
+    std::vector<Counted> sorted = SortedByCount(spellsByServiceLine);
+    std::size_t shown = std::min(sorted.size(), kServiceLinesShown);
+    for (std::size_t i = 0; i < shown; ++i) {
+      text +=
+          "  " + std::to_string(sorted[i].second) + "  " + ServiceLineLabel(sorted[i].first) + "\n";
+    }
+    if (sorted.size() > shown) {
+      text += "  (" + std::to_string(sorted.size() - shown) +
+              " more service lines; --summary FILE lists them all)\n";
     }
   }
   return text;

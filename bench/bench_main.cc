@@ -1,0 +1,187 @@
+// kelda_bench: every benchmark of the plug-in in one run, then the ratios
+// that matter, as a Markdown table for RESULTS.md.
+//
+//   kelda_bench --release DIR [--workload FILE] [--kelda PROGRAM]
+//               [--spells-in-memory N] [benchmark options]
+//   kelda_bench --measure-memory DIR     (used by the run itself)
+//
+// DIR is a folder written by kelda_bench_generate; the workload defaults to
+// DIR/workload.jsonl.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "bench_settings.h"
+#include "kelda/kelda_2223.h"
+
+namespace {
+
+// Remembers each run's time per iteration and rates, and prints as usual.
+class RecordingReporter : public benchmark::ConsoleReporter {
+ public:
+  struct Figures {
+    double secondsPerIteration = 0;
+    double itemsPerSecond = 0;
+    double bytesPerSecond = 0;
+    bool skipped = false;
+  };
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      Figures figures;
+      figures.skipped = run.error_occurred;
+      if (run.iterations > 0) {
+        figures.secondsPerIteration =
+            run.real_accumulated_time / static_cast<double>(run.iterations);
+      }
+      auto items = run.counters.find("items_per_second");
+      if (items != run.counters.end()) figures.itemsPerSecond = items->second.value;
+      auto bytes = run.counters.find("bytes_per_second");
+      if (bytes != run.counters.end()) figures.bytesPerSecond = bytes->second.value;
+      figures_[run.benchmark_name()] = figures;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  const Figures* Find(const std::string& name) const {
+    auto found = figures_.find(name);
+    return found == figures_.end() || found->second.skipped ? nullptr : &found->second;
+  }
+
+ private:
+  std::map<std::string, Figures> figures_;
+};
+
+// Resident set size figures of this process, in KiB, from /proc/self/status.
+long StatusKib(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  std::size_t length = std::strlen(key);
+  while (std::getline(status, line)) {
+    if (line.compare(0, length, key) == 0) return std::atol(line.c_str() + length + 1);
+  }
+  return -1;
+}
+
+int MeasureMemory(const std::string& release) {
+  long before = StatusKib("VmRSS");
+  bool prepared = CS_Prepare(release.c_str());
+  long peak = StatusKib("VmHWM");
+  long after = StatusKib("VmRSS");
+  std::printf("%d %ld %ld %ld\n", prepared ? 1 : 0, before, peak, after);
+  return prepared ? 0 : 1;
+}
+
+const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
+
+void PrintRatios(const RecordingReporter& reporter, const std::string& self,
+                 const std::string& release) {
+  std::printf("\n## Ratios\n\n| measure | figure | target | verdict |\n|---|---|---|---|\n");
+  const auto* ours = reporter.Find("BM_BlowfishDecipher");
+  const auto* blocks = reporter.Find("BM_OpenSslBfEcbBlocks");
+  const auto* evp = reporter.Find("BM_OpenSslBfEcbEvp");
+  if (ours != nullptr && (blocks != nullptr || evp != nullptr)) {
+    double best = std::max(blocks ? blocks->bytesPerSecond : 0.0, evp ? evp->bytesPerSecond : 0.0);
+    double ratio = ours->bytesPerSecond / best;
+    std::printf(
+        "| Blowfish decipher / fastest OpenSSL BF-ECB (throughput) | %.2fx | >= 1.0x | %s |\n",
+        ratio, Verdict(ratio >= 1.0));
+  }
+  const auto* prepare = reporter.Find("BM_Prepare");
+  const auto* split = reporter.Find("BM_DecipherAndSplitRows");
+  if (prepare != nullptr && split != nullptr) {
+    double ratio = prepare->secondsPerIteration / split->secondsPerIteration;
+    std::printf("| CS_Prepare / decipher and split rows (time) | %.2fx | <= 1.5x | %s |\n", ratio,
+                Verdict(ratio <= 1.5));
+  }
+  const auto* process = reporter.Find("BM_Process");
+  const auto* floor = reporter.Find("BM_ParseAndWriteFloor");
+  if (process != nullptr && floor != nullptr) {
+    double ratio = process->secondsPerIteration / floor->secondsPerIteration;
+    std::printf(
+        "| CS_Process / parse request and write response (time per spell) | %.2fx | <= 3x | %s |\n",
+        ratio, Verdict(ratio <= 3.0));
+  }
+  const auto* single = reporter.Find("BM_KeldaGroup/1/iterations:1/manual_time");
+  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  if (single != nullptr) {
+    for (int threads : {2, 4, 8}) {
+      const auto* run =
+          reporter.Find("BM_KeldaGroup/" + std::to_string(threads) + "/iterations:1/manual_time");
+      if (run == nullptr) continue;
+      double speedup = run->itemsPerSecond / single->itemsPerSecond;
+      bool applies = static_cast<unsigned>(threads) <= cores;
+      std::printf("| kelda group, %d threads / 1 thread (spells/s) | %.2fx | >= %.1fx | %s |\n",
+                  threads, speedup, 0.8 * threads,
+                  applies ? Verdict(speedup >= 0.8 * threads) : "more threads than cores");
+    }
+  }
+
+  std::string command = "'" + self + "' --measure-memory '" + release + "'";
+  std::FILE* child = popen(command.c_str(), "r");
+  int prepared = 0;
+  long before = 0, peak = 0, after = 0;
+  if (child != nullptr &&
+      std::fscanf(child, "%d %ld %ld %ld", &prepared, &before, &peak, &after) == 4 &&
+      prepared == 1) {
+    double peakMib = static_cast<double>(peak) / 1024.0;
+    std::printf(
+        "| peak resident memory of a process after CS_Prepare | %.0f MiB (%.0f MiB before, "
+        "%.0f MiB after) | < 2048 MiB (32-bit process) | %s |\n",
+        peakMib, static_cast<double>(before) / 1024.0, static_cast<double>(after) / 1024.0,
+        Verdict(peakMib < 2048.0));
+  }
+  if (child != nullptr) pclose(child);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto& settings = kelda_bench::Settings();
+#ifdef KELDA_TOOL_PATH
+  settings.kelda = KELDA_TOOL_PATH;
+#endif
+  std::vector<char*> rest{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    bool hasValue = i + 1 < argc;
+    if (arg == "--measure-memory" && hasValue) {
+      std::string release = argv[++i];
+      if (release.back() != '/') release += '/';
+      return MeasureMemory(release);
+    } else if (arg == "--release" && hasValue) {
+      settings.release = argv[++i];
+    } else if (arg == "--workload" && hasValue) {
+      settings.workload = argv[++i];
+    } else if (arg == "--kelda" && hasValue) {
+      settings.kelda = argv[++i];
+    } else if (arg == "--spells-in-memory" && hasValue) {
+      settings.spellsInMemory = std::atoi(argv[++i]);
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  if (settings.release.empty()) {
+    std::fprintf(stderr,
+                 "usage: kelda_bench --release DIR [--workload FILE] [--kelda PROGRAM] "
+                 "[--spells-in-memory N] [benchmark options]\n");
+    return 2;
+  }
+  if (settings.release.back() != '/') settings.release += '/';
+  if (settings.workload.empty()) settings.workload = settings.release + "workload.jsonl";
+
+  int restCount = static_cast<int>(rest.size());
+  benchmark::Initialize(&restCount, rest.data());
+  RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintRatios(reporter, argv[0], settings.release);
+  benchmark::Shutdown();
+  return 0;
+}

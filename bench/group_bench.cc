@@ -1,0 +1,55 @@
+// `kelda group` on the whole workload with 1, 2, 4 and 8 threads: the real
+// program, output discarded, timed from outside.
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "bench_settings.h"
+
+namespace {
+
+int64_t WorkloadSpells() {
+  static const int64_t count = [] {
+    std::ifstream in(kelda_bench::Settings().workload);
+    std::string line;
+    int64_t lines = 0;
+    while (std::getline(in, line)) lines += line.empty() ? 0 : 1;
+    return lines;
+  }();
+  return count;
+}
+
+void BM_KeldaGroup(benchmark::State& state) {
+  const auto& settings = kelda_bench::Settings();
+  if (settings.kelda.empty()) {
+    state.SkipWithError("no kelda program given (--kelda)");
+    return;
+  }
+  std::string command = "'" + settings.kelda + "' group -q --data '" + settings.release + "' -j " +
+                        std::to_string(state.range(0)) + " -o /dev/null '" + settings.workload +
+                        "'";
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    int status = std::system(command.c_str());
+    auto stop = std::chrono::steady_clock::now();
+    if (status != 0) {
+      state.SkipWithError("kelda group failed");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+  }
+  state.SetItemsProcessed(state.iterations() * WorkloadSpells());
+}
+BENCHMARK(BM_KeldaGroup)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
