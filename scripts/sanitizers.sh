@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds and tests the sanitizer configurations, then fuzzes:
+#   1. asan preset: AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer
+#      over the whole unit suite, the robustness tests and the replayed fuzz
+#      corpora;
+#   2. tsan preset: ThreadSanitizer over the whole unit suite;
+#   3. scripts/fuzz.sh: every fuzz target of the asan build for
+#      KELDA_FUZZ_SECONDS seconds each (default 60).
+# Any sanitizer report fails the run: the runtime options below halt on the
+# first error (the test presets set the same options).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=$(nproc)
+step() { printf '\n==== %s\n' "$*"; }
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+
+for preset in asan tsan; do
+  step "$preset: configure, build, test"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
+done
+
+step "Fuzzing each target for ${KELDA_FUZZ_SECONDS:-60}s (asan build)"
+scripts/fuzz.sh build/asan
