@@ -32,7 +32,7 @@ Processor& ProcessorInstance() {
   return processor;
 }
 
-bool Processor::Prepare(const char* directory) {
+bool Processor::Prepare(const char* directory) noexcept try {
   if (directory == nullptr) return false;
   // The modes point into tables that the load is about to destroy.
   apcMode.Reset();
@@ -49,10 +49,13 @@ bool Processor::Prepare(const char* directory) {
   bool prepared = true;
   for (auto& entry : modes) prepared = entry.second->Prepare(referenceData) && prepared;
   return prepared;
+} catch (...) {
+  dataLoaded = false;
+  return false;
 }
 
 uint32_t Processor::Process(int32_t reserved, const char* request, char* buffer,
-                            uint32_t bufferSize) {
+                            uint32_t bufferSize) noexcept try {
   (void)reserved;
   if (buffer == nullptr || bufferSize < kMinimumBufferSize) return 0;
 
@@ -88,9 +91,11 @@ uint32_t Processor::Process(int32_t reserved, const char* request, char* buffer,
 
   writer.EndObject();
   return stream.count();
+} catch (...) {
+  return 0;
 }
 
-uint32_t Processor::GetSchema(char* buffer, uint32_t bufferSize) {
+uint32_t Processor::GetSchema(char* buffer, uint32_t bufferSize) noexcept try {
   std::vector<ModeSchema> schemas;
   schemas.reserve(modes.size());
   for (const auto& entry : modes) {
@@ -101,6 +106,8 @@ uint32_t Processor::GetSchema(char* buffer, uint32_t bufferSize) {
                                  mode.OutputEpisodeFields()});
   }
   return WriteSchema(schemas, buffer, bufferSize);
+} catch (...) {
+  return 0;
 }
 
 }  // namespace kelda

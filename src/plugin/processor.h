@@ -22,10 +22,13 @@ class Processor final : public IProcessor {
   Processor(const Processor&) = delete;
   Processor& operator=(const Processor&) = delete;
 
+  // A host may call these through the table, past the exports' catch, and
+  // an exception cannot cross into it: each catches everything (out of
+  // memory) and answers as for a failure.
   uint32_t Process(int32_t reserved, const char* request, char* buffer,
-                   uint32_t bufferSize) override;
-  uint32_t GetSchema(char* buffer, uint32_t bufferSize) override;
-  bool Prepare(const char* directory) override;
+                   uint32_t bufferSize) noexcept override;
+  uint32_t GetSchema(char* buffer, uint32_t bufferSize) noexcept override;
+  bool Prepare(const char* directory) noexcept override;
 
  private:
   ReferenceData referenceData;

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Cross-builds the 32-bit KELDA_2223.dll and its tests (preset windows-x86)
+# and runs them under Wine: the host test, which loads the DLL by path as a
+# host does, the unit tests, and the check of the DLL's export and import
+# tables.
+#
+# The sample data of the Windows tests is enciphered by the native kelda
+# program, so the native default preset's kelda is built first (a no-op when
+# it is up to date). One Wine server stays up for the whole test run, so no
+# test waits for Wine to start; it is stopped again on every exit.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$PWD
+jobs=$(nproc)
+step() { printf '\n==== %s\n' "$*"; }
+
+step "Installing the cross compiler and Wine"
+scripts/install-deps.sh --windows
+
+step "Native kelda, for enciphering the sample data"
+if [ ! -f build/default/CMakeCache.txt ]; then
+  cmake --preset default >/dev/null
+fi
+cmake --build --preset default -j "$jobs" --target kelda
+
+step "Cross build (windows-x86)"
+cmake --preset windows-x86 -DKELDA_HOST_KELDA="$repo/build/default/tools/kelda/kelda" >/dev/null
+cmake --build --preset windows-x86 -j "$jobs"
+
+step "Tests under Wine"
+export WINEPREFIX="$repo/build/windows-x86/wineprefix"
+export WINEDEBUG=-all
+# No Mono or Gecko: every test is a console program.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+wineserver -p
+wineboot -i >/dev/null 2>&1
+ctest --preset windows-x86 -j "$jobs"
