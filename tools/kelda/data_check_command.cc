@@ -67,7 +67,7 @@ class CheckPrinter {
     ++warnings_;
   }
 
-  void File(const FileReport& file, const std::string& failedFile) {
+  void File(const FileReport& file, const std::string& failedFile, const std::string& tables) {
     std::printf("%s\n", file.fileName.c_str());
     switch (file.end) {
       case FileEnd::NotRead:
@@ -96,6 +96,7 @@ class CheckPrinter {
                 ": a name that does not resolve (below); the plug-in's preparation fails");
         break;
     }
+    if (!tables.empty()) std::printf("  %s\n", tables.c_str());
     for (const kelda::UnresolvedName& name : file.unresolved) {
       const bool list = name.kind == kelda::UnresolvedName::Kind::ListName;
       std::printf("  line %u: %s \"%s\" is not in %s%s\n", name.line, list ? "list" : "rule",
@@ -173,6 +174,36 @@ class CheckPrinter {
   uint32_t warnings_ = 0;
 };
 
+// What the table of file `index` (load order) holds, once loaded.
+std::string TableSummary(const kelda::ReferenceData& data, size_t index) {
+  switch (index) {
+    case 0:
+      return Plural(static_cast<uint32_t>(data.validationLists.size()), "validation list");
+    case 1:
+      return Plural(static_cast<uint32_t>(data.codeLists.size()), "code list");
+    case 2:
+      return Plural(static_cast<uint32_t>(data.ruleDefinitions.size()), "rule");
+    case 3: {
+      std::string sets;
+      for (const auto& mode : data.ruleSets) {
+        for (const auto& set : mode.second) {
+          if (!sets.empty()) sets += ", ";
+          sets += mode.first + "/" + set.first + " " +
+                  Plural(static_cast<uint32_t>(set.second.size()), "rule key");
+        }
+      }
+      return sets.empty() ? "no rule sets" : "rule sets: " + sets;
+    }
+    case 4:
+      return Plural(static_cast<uint32_t>(data.npocByServiceLine.size()), "service line") +
+             " with an NPoC";
+    case 5:
+      return Plural(static_cast<uint32_t>(data.outputCodeByServiceLine.size()), "code") +
+             " with an output code";
+  }
+  return std::string();
+}
+
 const char* StatusText(kelda::LoadStatus status) {
   switch (status) {
     case kelda::LoadStatus::Loaded:
@@ -219,7 +250,11 @@ int RunDataCheck(const DataCheckOptions& options) {
     everyFileStoppedAtLineOne =
         everyFileStoppedAtLineOne && file.end == FileEnd::RowRuleBroken && file.stopLine <= 2;
   }
-  for (const FileReport& file : report.files) printer.File(file, failedFile);
+  for (size_t i = 0; i < report.files.size(); ++i) {
+    const FileReport& file = report.files[i];
+    const bool loaded = file.end != FileEnd::NotRead && file.end != FileEnd::NotOpened;
+    printer.File(file, failedFile, loaded ? TableSummary(data, i) : std::string());
+  }
   if (result.ok()) {
     printer.RequiredNames(data);
     printer.ConditionsWithoutList(data);

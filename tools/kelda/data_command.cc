@@ -14,7 +14,7 @@ constexpr const char* kKeyFooter =
     "The data key is taken from --key-file (its first line), else from the environment\n"
     "variable KELDA_DATA_KEY when set and non-empty, else the default data key. It is\n"
     "never accepted on the command line and never printed.\n"
-    "Exit codes: 0 success, 1 problems found in the data, 2 usage or file errors.";
+    "Exit codes: 0 success, 1 problems found in the data, 2 usage or file errors.\n";
 
 struct CipherArguments {
   std::string input;
