@@ -1,0 +1,255 @@
+// Preparation from a data folder in which one of the six files is broken:
+// empty, cut short, garbage, a single row of 50 MB, an unclosed quote, a
+// folder, unreadable. CS_Prepare returns (whatever it returns) without a
+// crash or hang, every request afterwards is answered with a complete JSON
+// object, and preparing the intact folder again restores the answers of the
+// sample data exactly.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data_file_writer.h"
+#include "host_calls.h"
+#include "kelda/kelda_2223.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDataKey = "KTV_5917quillbne";
+const char* const kFileNames[] = {"ValidationLists",   "Lists",
+                                  "RuleDefs",          "TriggerAndRulesToHrg",
+                                  "ServiceLineToNPoC", "ServiceLineToOutputCode"};
+
+const std::vector<std::string>& Requests() {
+  static const std::vector<std::string> requests = {
+      R"({"Group":"APC","Spell":{"Id":"S0002","Episodes":[{"Id":"E0002","SpellId":"S0002",)"
+      R"("PROCODET":"RXX01","Age":"67","SEX":"2","CLASSPAT":"1","ADMIMETH":"21",)"
+      R"("MAINSPEF":"300","TRETSPEF":"320","Diagnosis":["I500","E119"],"Procedure":[]},)"
+      R"({"Id":"E0003","SpellId":"S0002","PROCODET":"RXX01","Age":"67","SEX":"2",)"
+      R"("CLASSPAT":"1","ADMIMETH":"21","MAINSPEF":"320","TRETSPEF":"320",)"
+      R"("Diagnosis":["I219"],"Procedure":["K401","K451"]}]},"ExtraEpisodeItems":["DGVP"]})",
+      R"({"Group":"NAC","Spell":{"Id":"S0004","Episodes":[{"Id":"E0005","SpellId":"S0004",)"
+      R"("PROCODET":"RXX01","Age":"52","SEX":"2","ATTENDED":"5","REFSOURC":"03",)"
+      R"("MAINSPEF":"320","TRETSPEF":"320","Diagnosis":["I480"],"Procedure":["K401"]}]}})",
+      R"({"Group":"APC","Spell":{"Id":"S1","Episodes":[{"Id":"E1"}]}})",
+  };
+  return requests;
+}
+
+std::vector<std::string> AnswersNow() {
+  std::vector<std::string> answers;
+  for (const std::string& request : Requests()) {
+    answers.push_back(kelda_test::ProcessFully(request.c_str()));
+  }
+  answers.push_back(kelda_test::SchemaFully());
+  return answers;
+}
+
+std::string Garbage(size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random() & 0xff);
+  return bytes;
+}
+
+// The text with a 50 MB prefix on its first data row's first field, cut
+// after that row: one row of the right field count, 50 MB long.
+std::string FiftyMegabyteRow(const std::string& text, bool hasHeader) {
+  size_t start = hasHeader ? text.find('\n') + 1 : 0;
+  const size_t end = text.find('\n', start);
+  return text.substr(0, start) + std::string(50u << 20, 'x') + text.substr(start, end - start) +
+         "\n";
+}
+
+struct HostileContent {
+  const char* name;
+  // The enciphered file, from the sample's plain text and enciphered bytes.
+  std::function<std::string(const std::string& plain, const std::string& enciphered,
+                            bool hasHeader)>
+      make;
+};
+
+const std::vector<HostileContent>& HostileContents() {
+  using P = const std::string&;
+  static const std::vector<HostileContent> contents = {
+      {"empty", [](P, P, bool) { return std::string(); }},
+      {"cut 3 bytes short of whole blocks",
+       [](P, P enciphered, bool) { return enciphered.substr(0, enciphered.size() - 3); }},
+      {"cut to 5 bytes", [](P, P enciphered, bool) { return enciphered.substr(0, 5); }},
+      {"64 KB of random bytes", [](P, P, bool) { return Garbage(64 << 10, 7); }},
+      {"64 KB of random text enciphered",
+       [](P, P, bool) { return kelda_test::Encipher(Garbage(64 << 10, 11), kDataKey); }},
+      {"enciphered with another key",
+       [](P plain, P, bool) { return kelda_test::Encipher(plain, "another key"); }},
+      {"an unclosed quote in the second row",
+       [](P plain, P, bool) {
+         std::string text = plain;
+         text.insert(text.find('\n') + 1, "\"");
+         return kelda_test::Encipher(text, kDataKey);
+       }},
+      {"a quote at the very start",
+       [](P plain, P, bool) { return kelda_test::Encipher("\"" + plain, kDataKey); }},
+      {"a blank first line",
+       [](P plain, P, bool) { return kelda_test::Encipher("\n" + plain, kDataKey); }},
+      {"carriage return line ends",
+       [](P plain, P, bool) {
+         std::string text;
+         for (char c : plain) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+         return kelda_test::Encipher(text, kDataKey);
+       }},
+      {"NUL bytes inside the fields",
+       [](P plain, P, bool) {
+         std::string text = plain;
+         for (size_t i = 3; i < text.size(); i += 17) text[i] = '\0';
+         return kelda_test::Encipher(text, kDataKey);
+       }},
+      {"a row of 100,000 fields",
+       [](P, P, bool) { return kelda_test::Encipher(std::string(100000, ',') + "\n", kDataKey); }},
+      {"the header line only",
+       [](P plain, P, bool) {
+         return kelda_test::Encipher(plain.substr(0, plain.find('\n') + 1), kDataKey);
+       }},
+      {"numbers beyond 32 bits and text in number cells",
+       [](P plain, P, bool) {
+         std::string text;
+         for (char c : plain)
+           text += (c >= '0' && c <= '9') ? std::string("99999999999") : std::string(1, c);
+         return kelda_test::Encipher(text, kDataKey);
+       }},
+      {"a single row of 50 MB",
+       [](P plain, P, bool hasHeader) {
+         return kelda_test::Encipher(FiftyMegabyteRow(plain, hasHeader), kDataKey);
+       }},
+  };
+  return contents;
+}
+
+class HostileDataFiles : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = kelda_test::MakeTemporaryFolder("kelda-hostile-data");
+    ASSERT_FALSE(folder_.empty());
+    for (const char* name : kFileNames) {
+      std::string plain =
+          kelda_test::ReadBytes(std::string(KELDA_SAMPLE_SOURCE_DIR) + "/" + name + ".csv");
+      ASSERT_FALSE(plain.empty()) << name;
+      sampleEnciphered_.push_back(kelda_test::Encipher(plain, kDataKey));
+      samplePlain_.push_back(std::move(plain));
+    }
+    RestoreSample();
+    ASSERT_TRUE(CS_Prepare(folder_.c_str()));
+    baseline_ = AnswersNow();
+  }
+
+  static void TearDownTestSuite() {
+    std::error_code error;
+    fs::remove_all(folder_, error);
+  }
+
+  void TearDown() override {
+    RestoreSample();
+    ASSERT_TRUE(CS_Prepare(folder_.c_str())) << "the intact folder prepares again";
+    EXPECT_EQ(AnswersNow(), baseline_) << "the intact folder gives the sample's answers again";
+  }
+
+  static std::string PathOf(size_t file) { return folder_ + kFileNames[file] + ".csv.enc"; }
+
+  static void RestoreSample() {
+    for (size_t file = 0; file < sampleEnciphered_.size(); ++file) {
+      std::error_code error;
+      fs::permissions(PathOf(file), fs::perms::owner_read | fs::perms::owner_write, error);
+      fs::remove_all(PathOf(file), error);
+      ASSERT_TRUE(kelda_test::WriteBytes(PathOf(file), sampleEnciphered_[file]));
+    }
+  }
+
+  // Prepares (any result) and checks that every request is answered whole.
+  static void ExpectAnswersAfterPreparing() {
+    CS_Prepare(folder_.c_str());
+    for (const std::string& request : Requests()) {
+      const std::string response = kelda_test::ProcessFully(request.c_str());
+      EXPECT_EQ(response.compare(0, 11, R"({"Success":)"), 0) << response;
+      EXPECT_TRUE(kelda_test::IsJsonObject(response)) << response.substr(0, 300);
+    }
+    EXPECT_TRUE(kelda_test::IsJsonObject(kelda_test::SchemaFully()));
+  }
+
+  static std::string folder_;
+  static std::vector<std::string> samplePlain_;
+  static std::vector<std::string> sampleEnciphered_;
+  static std::vector<std::string> baseline_;
+};
+
+std::string HostileDataFiles::folder_;
+std::vector<std::string> HostileDataFiles::samplePlain_;
+std::vector<std::string> HostileDataFiles::sampleEnciphered_;
+std::vector<std::string> HostileDataFiles::baseline_;
+
+TEST_F(HostileDataFiles, EachFileWithHostileContentStillAnswers) {
+  for (const HostileContent& content : HostileContents()) {
+    for (size_t file = 0; file < sampleEnciphered_.size(); ++file) {
+      SCOPED_TRACE(std::string(kFileNames[file]) + ": " + content.name);
+      const bool hasHeader = std::string(kFileNames[file]) == "TriggerAndRulesToHrg";
+      ASSERT_TRUE(kelda_test::WriteBytes(
+          PathOf(file), content.make(samplePlain_[file], sampleEnciphered_[file], hasHeader)));
+      ExpectAnswersAfterPreparing();
+      ASSERT_TRUE(kelda_test::WriteBytes(PathOf(file), sampleEnciphered_[file]));
+    }
+  }
+}
+
+TEST_F(HostileDataFiles, AMissingFileFailsPreparationAndAFolderOrFailingReadsBreakNothing) {
+  for (size_t file = 0; file < sampleEnciphered_.size(); ++file) {
+    SCOPED_TRACE(kFileNames[file]);
+    std::error_code error;
+    fs::remove(PathOf(file), error);
+    EXPECT_FALSE(CS_Prepare(folder_.c_str())) << "missing";
+    ExpectAnswersAfterPreparing();
+
+    fs::create_symlink(folder_ + "nowhere", PathOf(file), error);
+    EXPECT_FALSE(CS_Prepare(folder_.c_str())) << "a symbolic link to nothing";
+    fs::remove(PathOf(file), error);
+
+    // A folder opens for reading on POSIX systems and then reads as nothing;
+    // what matters here is that nothing breaks.
+    fs::create_directory(PathOf(file), error);
+    ExpectAnswersAfterPreparing();
+    fs::remove_all(PathOf(file), error);
+
+    // Opens, but every read fails (the process's memory at address 0).
+    if (fs::exists("/proc/self/mem", error)) {
+      fs::create_symlink("/proc/self/mem", PathOf(file), error);
+      ExpectAnswersAfterPreparing();
+      fs::remove(PathOf(file), error);
+    }
+    ASSERT_TRUE(kelda_test::WriteBytes(PathOf(file), sampleEnciphered_[file]));
+  }
+}
+
+TEST_F(HostileDataFiles, AnUnreadableFileFailsPreparation) {
+  const std::string path = PathOf(0);
+  ASSERT_EQ(chmod(path.c_str(), 0), 0);
+  if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
+    std::fclose(probe);
+    GTEST_SKIP() << "files without read permission are still readable here (running as root?)";
+  }
+  for (size_t file = 0; file < sampleEnciphered_.size(); ++file) {
+    SCOPED_TRACE(kFileNames[file]);
+    ASSERT_EQ(chmod(PathOf(file).c_str(), 0), 0);
+    EXPECT_FALSE(CS_Prepare(folder_.c_str()));
+    ExpectAnswersAfterPreparing();
+    ASSERT_EQ(chmod(PathOf(file).c_str(), S_IRUSR | S_IWUSR), 0);
+  }
+}
+
+}  // namespace
