@@ -25,7 +25,7 @@ packages=(
   python3
 )
 if [ "$want_windows" = 1 ]; then
-  packages+=(g++-mingw-w64-i686 wine wine32:i386)
+  packages+=(g++-mingw-w64-i686 wine wine32:i386 lld)
 fi
 
 missing=()
