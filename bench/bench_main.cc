@@ -50,9 +50,13 @@ class RecordingReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
 
+  // The run named `name`, or whose name starts with `name` and a "/".
   const Figures* Find(const std::string& name) const {
-    auto found = figures_.find(name);
-    return found == figures_.end() || found->second.skipped ? nullptr : &found->second;
+    auto found = figures_.lower_bound(name);
+    if (found == figures_.end()) return nullptr;
+    bool matches =
+        found->first == name || found->first.compare(0, name.size() + 1, name + "/") == 0;
+    return matches && !found->second.skipped ? &found->second : nullptr;
   }
 
  private:
@@ -109,7 +113,7 @@ void PrintRatios(const RecordingReporter& reporter, const std::string& self,
         "| CS_Process / parse request and write response (time per spell) | %.2fx | <= 3x | %s |\n",
         ratio, Verdict(ratio <= 3.0));
   }
-  const auto* single = reporter.Find("BM_KeldaGroup/1/iterations:1/manual_time");
+  const auto* single = reporter.Find("BM_KeldaGroup/1");
   unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   if (single != nullptr) {
     for (int threads : {2, 4, 8}) {

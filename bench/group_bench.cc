@@ -1,5 +1,7 @@
 // `kelda group` on the whole workload with 1, 2, 4 and 8 threads: the real
-// program, output discarded, timed from outside.
+// program, output discarded, timed from outside. Start-up and CS_Prepare are
+// not grouping: the same command on an empty input is timed too and its time
+// taken off, so the figure is the rate of grouping proper.
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -22,6 +24,13 @@ int64_t WorkloadSpells() {
   return count;
 }
 
+bool TimeCommand(const std::string& command, double& seconds) {
+  auto start = std::chrono::steady_clock::now();
+  int status = std::system(command.c_str());
+  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return status == 0;
+}
+
 void BM_KeldaGroup(benchmark::State& state) {
   const auto& settings = kelda_bench::Settings();
   if (settings.kelda.empty()) {
@@ -29,17 +38,18 @@ void BM_KeldaGroup(benchmark::State& state) {
     return;
   }
   std::string command = "'" + settings.kelda + "' group -q --data '" + settings.release + "' -j " +
-                        std::to_string(state.range(0)) + " -o /dev/null '" + settings.workload +
-                        "'";
+                        std::to_string(state.range(0)) + " -o /dev/null ";
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    int status = std::system(command.c_str());
-    auto stop = std::chrono::steady_clock::now();
-    if (status != 0) {
+    double startUp = 0;
+    double whole = 0;
+    if (!TimeCommand(command + "/dev/null", startUp) ||
+        !TimeCommand(command + "'" + settings.workload + "'", whole)) {
       state.SkipWithError("kelda group failed");
       return;
     }
-    state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    state.SetIterationTime(whole - startUp);
+    state.counters["startup_s"] = startUp;
+    state.counters["whole_s"] = whole;
   }
   state.SetItemsProcessed(state.iterations() * WorkloadSpells());
 }

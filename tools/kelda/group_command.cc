@@ -99,8 +99,7 @@ bool WriteTextFile(const std::string& path, const std::string& text) {
 
 int RunGroup(const GroupOptions& options) {
   if (!PreparePlugin(options.dataDir)) {
-    std::fprintf(stderr, "kelda group: data folder %s does not prepare:\n%s",
-                 options.dataDir.c_str(), DescribeDataFolderProblem(options.dataDir).c_str());
+    ReportDataFolderProblem("kelda group", options.dataDir);
     return kUsageOrDataError;
   }
 

@@ -6,6 +6,19 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef _WIN32
+#include <io.h>
+#define KELDA_DUP _dup
+#define KELDA_DUP2 _dup2
+#define KELDA_CLOSE _close
+#else
+#include <unistd.h>
+#define KELDA_DUP dup
+#define KELDA_DUP2 dup2
+#define KELDA_CLOSE close
+#endif
+
+#include "data_check_command.h"
 #include "group_plugin_host.h"
 
 namespace kelda_tool {
@@ -18,9 +31,8 @@ constexpr const char* kDataFiles[] = {
     "ServiceLineToNPoC.csv.enc", "ServiceLineToOutputCode.csv.enc",
 };
 
-}  // namespace
-
-std::string DescribeDataFolderProblem(const std::string& directory) {
+// Lines naming what cannot be opened; empty when all six files open.
+std::string UnopenedFiles(const std::string& directory) {
   struct stat info {};
   if (stat(directory.c_str(), &info) != 0) {
     return "  " + directory + ": " + std::strerror(errno) + "\n";
@@ -37,13 +49,39 @@ std::string DescribeDataFolderProblem(const std::string& directory) {
     }
     std::fclose(file);
   }
-  if (problems.empty()) {
-    problems = "  the six data files in " + directory +
-               " open but do not prepare (wrong key, a broken row or a missing list or rule"
-               " set); `kelda data check " +
-               directory + "` reports each file\n";
-  }
   return problems;
+}
+
+// The data check prints its report on standard output, which may be
+// carrying grouped output; here it goes to standard error instead.
+void DataCheckOnStandardError(const std::string& directory) {
+  std::fflush(stdout);
+  int savedOutput = KELDA_DUP(1);
+  if (savedOutput < 0 || KELDA_DUP2(2, 1) < 0) {
+    if (savedOutput >= 0) KELDA_CLOSE(savedOutput);
+    std::fprintf(stderr, "  run `kelda data check %s` for a report\n", directory.c_str());
+    return;
+  }
+  DataCheckOptions options;
+  options.directory = directory;
+  RunDataCheck(options);
+  std::fflush(stdout);
+  KELDA_DUP2(savedOutput, 1);
+  KELDA_CLOSE(savedOutput);
+}
+
+}  // namespace
+
+void ReportDataFolderProblem(const char* command, const std::string& directory) {
+  std::string unopened = UnopenedFiles(directory);
+  if (!unopened.empty()) {
+    std::fprintf(stderr, "%s: data folder %s does not prepare:\n%s", command, directory.c_str(),
+                 unopened.c_str());
+    return;
+  }
+  std::fprintf(stderr, "%s: data folder %s does not prepare; `kelda data check` reports:\n",
+               command, directory.c_str());
+  DataCheckOnStandardError(directory);
 }
 
 }  // namespace kelda_tool

@@ -5,11 +5,12 @@
 
 namespace kelda_tool {
 
-// Why a data folder did not prepare, in words for the user: one line per
-// data file that cannot be opened, naming the file and the reason. When all
-// six open, the reason lies in their content and the text says so.
-// `directory` is the folder as the user gave it.
-std::string DescribeDataFolderProblem(const std::string& directory);
+// Tells the user, on standard error, why the data folder `directory` (as
+// the user gave it) did not prepare. A folder that does not exist, or data
+// files that cannot be opened, are named with the reason; when all six open,
+// the report of `kelda data check` on the folder follows, file by file.
+// `command` names the subcommand in the first line ("kelda group").
+void ReportDataFolderProblem(const char* command, const std::string& directory);
 
 }  // namespace kelda_tool
 

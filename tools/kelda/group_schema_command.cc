@@ -33,8 +33,7 @@ std::string Indented(const std::string& compact) {
 
 int RunSchema(const SchemaOptions& options) {
   if (!PreparePlugin(options.dataDir)) {
-    std::fprintf(stderr, "kelda schema: data folder %s does not prepare:\n%s",
-                 options.dataDir.c_str(), DescribeDataFolderProblem(options.dataDir).c_str());
+    ReportDataFolderProblem("kelda schema", options.dataDir);
     return 2;
   }
   std::string schema = SchemaText();
