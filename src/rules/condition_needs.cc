@@ -9,16 +9,21 @@
 //                            also a value of the "Old" field)
 //                            untyped: never                        none
 //  DGVPInList                "DGVP" absent or in list              error when absent
-//  SumListValues, Sum-       threshold > 0: a value in list (the   none
-//  DistinctValues, Nested-   sum or rank count starts at 0 and
-//  DataItemInList            grows only by listed values);
+//  SumListValues,            threshold > 0: a value in list with   none
+//  SumDistinctValues         a positive rank (else the sum is at
+//                            most 0); else the list field present
+//  NestedDataItemInList      threshold > 0: a value of rank 1 in   none
+//                            list (ranks are counted only inside
+//                            a group, which such a value starts);
 //                            else the list field present
-//  NestedDGVPInList          threshold > 0: "DGVP" absent or in    error when "DGVP" or
-//                            list (the chain starts at its rank    "Procedure" is absent
-//                            1), or "Procedure" absent; else -
-//  Rel-, NextDataItemInList  StringArray: field present and the    takes trigger fields,
-//                            trigger field absent or naming it     may throw
-//                            otherwise: never                      none
+//  NestedDGVPInList          threshold > 0: "DGVP" absent or of    error when "DGVP" or
+//                            rank 1 in list (the chain starts      "Procedure" is absent
+//                            there), or "Procedure" absent; else -
+//  Rel-, NextDataItemInList  StringArray: field present, and the   takes trigger fields,
+//                            trigger field absent, or naming the   may throw
+//                            field with the position absent,
+//                            unreadable or followed by a value in
+//                            list; otherwise: never                none
 //
 // Windows are ignored: a value anywhere in the field is a weaker need than a
 // value inside the window, and a weaker need only costs an evaluation.
@@ -60,8 +65,11 @@ ConditionNeeds NeedsOfCondition(const RuleCondition& condition) {
     case ConditionType::SumListValues:
     case ConditionType::SumDistinctValues:
     case ConditionType::NestedDataItemInList:
-      if (condition.threshold > 0) return Only({{NeedKind::kListCode, item, list}}, true);
-      return Only({{NeedKind::kListPresent, item, nullptr}}, true);
+      if (condition.threshold <= 0) return Only({{NeedKind::kListPresent, item, nullptr}}, true);
+      return Only({{NeedKind::kListCode, item, list,
+                    condition.type == ConditionType::NestedDataItemInList ? RankFilter::kOne
+                                                                          : RankFilter::kPositive}},
+                  true);
     case ConditionType::NestedDGVPInList:
       if (condition.threshold <= 0) return Always(false);
       return Only(
@@ -70,7 +78,7 @@ ConditionNeeds NeedsOfCondition(const RuleCondition& condition) {
     case ConditionType::RelDataItemInList:
     case ConditionType::NextDataItemInList:
       if (fieldType != FieldType::StringArray) return Never();
-      return Only({{NeedKind::kTrigger, item, nullptr}}, false);
+      return Only({{NeedKind::kTrigger, item, list}}, false);
     case ConditionType::True:
       break;
   }
@@ -78,6 +86,18 @@ ConditionNeeds NeedsOfCondition(const RuleCondition& condition) {
 }
 
 }  // namespace
+
+bool RankPasses(RankFilter filter, int32_t rank) {
+  switch (filter) {
+    case RankFilter::kAny:
+      return true;
+    case RankFilter::kPositive:
+      return rank > 0;
+    case RankFilter::kOne:
+      return rank == 1;
+  }
+  return true;
+}
 
 ConditionNeeds NeedsOf(const ConditionList* conditions) {
   if (conditions == nullptr) return Never();

@@ -9,20 +9,28 @@
 namespace kelda {
 
 // One thing an episode may have. Meaning of each kind, for `field` and
-// `list`:
+// `list`, where a "listed" code is a key of `list` whose rank passes `ranks`:
 enum class NeedKind {
-  kListCode,     // some value of lists[field] is a key of `list`
-  kValueCode,    // values lacks `field`, or its value is a key of `list`
+  kListCode,     // some value of lists[field] is listed
+  kValueCode,    // values lacks `field`, or its value is listed
   kListPresent,  // lists has `field`
   kListAbsent,   // lists lacks `field`
-  kTrigger,      // lists has `field`, and "GateTriggerField" is absent or equals `field`
+  // lists has `field`, and either "GateTriggerField" is absent, or it equals
+  // `field` and either "GateTriggerPos" is absent or unreadable or some
+  // value of lists[field] is listed
+  kTrigger,
 };
+
+enum class RankFilter { kAny, kPositive, kOne };
 
 struct Need {
   NeedKind kind;
   std::string field;
-  const CodeList* list = nullptr;  // kListCode, kValueCode
+  const CodeList* list = nullptr;  // kListCode, kValueCode, kTrigger
+  RankFilter ranks = RankFilter::kAny;
 };
+
+bool RankPasses(RankFilter filter, int32_t rank);
 
 // When evaluating a condition list (CodeToGroupLookup::Evaluate) can be
 // skipped: unless `unconditional`, an episode that meets none of `needs`

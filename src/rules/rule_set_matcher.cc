@@ -1,25 +1,28 @@
-// Why skipping is exact. An entry leaves no trace and yields nothing when
-// its gate is false without side effects, or when its gate is free of side
-// effects and every output is false without side effects; ConditionNeeds
-// says when that is certain. A rule all of whose entries are so is exactly a
-// rule that Match would report unmatched, with nothing changed.
+// Why skipping is exact. Match tries a rule's entries in order and stops at
+// the first that yields an output. An entry leaves no trace and yields
+// nothing when its gate is false without side effects, or when its gate is
+// free of side effects and every output is false without side effects;
+// ConditionNeeds says when that is certain. Dropping such entries from the
+// walk changes neither a rule's match nor anything else, so walking only the
+// candidate entries, in rule-key and entry order, and leaving a rule at its
+// first match, does exactly what the full loop does.
 //
-// The needs are judged once, on the episode as it is at the start of the
-// pass. During the pass the episode changes only by: errors appended (no
-// condition reads errors); "ServiceLine" growing (rules with a need on
-// "ServiceLine" are matched for every episode); "GateTriggerField" and
-// "GateTriggerPos" created as "" (a trigger need counts an absent field as
-// met, and only an absent field can change). So a need unmet at the start is
-// still unmet at its rule's turn. The candidates are matched in key order,
-// exactly as the full loop does, so errors, taken fields and a
-// TriggerPositionError come in the same order and at the same point.
+// Needs are judged on the episode as it is at the start of the pass. During
+// the pass the episode changes only by: errors appended (no condition reads
+// errors); "ServiceLine" growing (entries with a need on it are always
+// tried); "GateTriggerField" and "GateTriggerPos" created as "" when absent.
+// A trigger need counts an absent "GateTriggerField" as met, so at the start
+// it can only over-select; once the pass has created the field as "", which
+// names no field, the entries chosen by trigger needs alone are dropped. So
+// a need unmet at the start is still unmet at its entry's turn.
 
 #include "rules/rule_set_matcher.h"
 
 #include <algorithm>
 
 #include "rules/condition_needs.h"
-#include "rules/rule_candidates.h"
+#include "rules/entry_candidates.h"
+#include "rules/trigger_position.h"
 
 namespace kelda {
 namespace {
@@ -28,9 +31,9 @@ const std::string kServiceLine = "ServiceLine";
 const std::string kGateTriggerField = "GateTriggerField";
 const std::string kGateTriggerPos = "GateTriggerPos";
 
-void SortUnique(std::vector<uint32_t>& rules) {
-  std::sort(rules.begin(), rules.end());
-  rules.erase(std::unique(rules.begin(), rules.end()), rules.end());
+void SortUnique(std::vector<uint32_t>& entries) {
+  std::sort(entries.begin(), entries.end());
+  entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
 }
 
 // A need on a field that matching itself changes cannot be judged at the
@@ -59,6 +62,7 @@ ConditionNeeds NeedsOfEntry(const TriggerEntry& entry) {
 void RuleSetMatcher::Reset() {
   lookup_ = nullptr;
   rules_.clear();
+  entries_.clear();
   always_.clear();
   listFields_.clear();
   valueFields_.clear();
@@ -69,7 +73,7 @@ RuleSetMatcher::ListFieldIndex& RuleSetMatcher::ListIndexOf(const std::string& f
   for (ListFieldIndex& index : listFields_) {
     if (index.field == field) return index;
   }
-  listFields_.push_back(ListFieldIndex{field, {}, {}, {}, {}});
+  listFields_.push_back(ListFieldIndex{field, {}, {}, {}, {}, {}});
   return listFields_.back();
 }
 
@@ -81,64 +85,71 @@ RuleSetMatcher::ValueFieldIndex& RuleSetMatcher::ValueIndexOf(const std::string&
   return valueFields_.back();
 }
 
-void RuleSetMatcher::Register(const Need& need, uint32_t rule) {
-  switch (need.kind) {
-    case NeedKind::kListCode: {
-      ListFieldIndex& index = ListIndexOf(need.field);
-      for (const auto& code : *need.list) index.byCode[code.first].push_back(rule);
-      break;
+void RuleSetMatcher::Register(const Need& need, uint32_t entry) {
+  auto addCodes = [&](boost::unordered_map<std::string, EntryIndexes>& byCode) {
+    for (const auto& code : *need.list) {
+      if (RankPasses(need.ranks, code.second)) byCode[code.first].push_back(entry);
     }
+  };
+  switch (need.kind) {
+    case NeedKind::kListCode:
+      addCodes(ListIndexOf(need.field).byCode);
+      break;
     case NeedKind::kValueCode: {
       ValueFieldIndex& index = ValueIndexOf(need.field);
-      for (const auto& code : *need.list) index.byCode[code.first].push_back(rule);
-      index.whenAbsent.push_back(rule);
+      addCodes(index.byCode);
+      index.whenAbsent.push_back(entry);
       break;
     }
     case NeedKind::kListPresent:
-      ListIndexOf(need.field).whenPresent.push_back(rule);
+      ListIndexOf(need.field).whenPresent.push_back(entry);
       break;
     case NeedKind::kListAbsent:
-      ListIndexOf(need.field).whenAbsent.push_back(rule);
+      ListIndexOf(need.field).whenAbsent.push_back(entry);
       break;
-    case NeedKind::kTrigger:
-      ListIndexOf(need.field).whenTriggerMayName.push_back(rule);
+    case NeedKind::kTrigger: {
+      ListFieldIndex& index = ListIndexOf(need.field);
+      index.byTrigger.push_back(entry);
+      addCodes(index.byTriggerCode);
       break;
+    }
   }
 }
 
 void RuleSetMatcher::Prepare(const RuleSet& ruleSet, const CodeToGroupLookup& lookup) {
   Reset();
   lookup_ = &lookup;
-  for (const auto& keyed : ruleSet) rules_.push_back(&keyed.second);
-  always_.assign((rules_.size() + 63) / 64, 0);
+  for (const auto& keyed : ruleSet) {
+    const uint32_t rule = static_cast<uint32_t>(rules_.size());
+    rules_.push_back(&keyed.second);
+    for (const TriggerEntry& entry : keyed.second) entries_.push_back(EntryInfo{rule, &entry});
+  }
+  always_.assign((entries_.size() + 63) / 64, 0);
   counts_.rules = rules_.size();
 
-  std::vector<Need> needs;
-  for (uint32_t rule = 0; rule < rules_.size(); ++rule) {
-    needs.clear();
-    bool always = false;
-    for (const TriggerEntry& entry : *rules_[rule]) {
-      ConditionNeeds own = NeedsOfEntry(entry);
-      always = own.unconditional || std::any_of(own.needs.begin(), own.needs.end(), Unstable);
-      if (always) break;
-      for (Need& need : own.needs) needs.push_back(std::move(need));
+  // Rule by rule: 0 never tried, 1 indexed, 2 always tried.
+  std::vector<int> ruleClass(rules_.size(), 0);
+  for (uint32_t entry = 0; entry < entries_.size(); ++entry) {
+    const ConditionNeeds needs = NeedsOfEntry(*entries_[entry].entry);
+    int& rule = ruleClass[entries_[entry].rule];
+    if (needs.unconditional || std::any_of(needs.needs.begin(), needs.needs.end(), Unstable)) {
+      always_[entry / 64] |= uint64_t{1} << (entry % 64);
+      rule = 2;
+    } else if (!needs.needs.empty()) {
+      for (const Need& need : needs.needs) Register(need, entry);
+      rule = std::max(rule, 1);
     }
-    if (always) {
-      always_[rule / 64] |= uint64_t{1} << (rule % 64);
-      ++counts_.alwaysMatched;
-    } else if (needs.empty()) {
-      ++counts_.neverMatched;
-    } else {
-      for (const Need& need : needs) Register(need, rule);
-      ++counts_.indexed;
-    }
+  }
+  for (int rule : ruleClass) {
+    ++(rule == 2 ? counts_.alwaysTried : rule == 1 ? counts_.indexed : counts_.neverTried);
   }
 
   for (ListFieldIndex& index : listFields_) {
     for (auto& code : index.byCode) SortUnique(code.second);
     SortUnique(index.whenPresent);
     SortUnique(index.whenAbsent);
-    SortUnique(index.whenTriggerMayName);
+    SortUnique(index.byTrigger);
+    for (auto& code : index.byTriggerCode) SortUnique(code.second);
   }
   for (ValueFieldIndex& index : valueFields_) {
     for (auto& code : index.byCode) SortUnique(code.second);
@@ -146,46 +157,92 @@ void RuleSetMatcher::Prepare(const RuleSet& ruleSet, const CodeToGroupLookup& lo
   }
 }
 
-void RuleSetMatcher::AppendMatch(FieldRecord& episode, const Rule& rule) const {
-  const RuleMatch match = lookup_->Match(episode, rule);
-  if (match.matched()) episode.lists[kServiceLine].push_back(match.output->code);
+const RuleOutput* RuleSetMatcher::TryEntry(FieldRecord& episode, const TriggerEntry& entry) const {
+  if (!lookup_->Evaluate(episode, entry.gate)) return nullptr;
+  for (const RuleOutput& output : entry.outputs) {
+    if (lookup_->Evaluate(episode, output.conditions)) return &output;
+  }
+  return nullptr;
 }
 
 void RuleSetMatcher::AppendMatches(FieldRecord& episode) const {
   if (lookup_ == nullptr) return;
-  RuleCandidates candidates(always_);
+  EntryCandidates chosen(always_);
+  // Entries chosen only because "GateTriggerField" is absent: they stay
+  // candidates until the pass creates the field.
+  EntryCandidates whileNoTrigger(always_.size());
   const std::string* triggerField = episode.FindValue(kGateTriggerField);
+  const std::string* triggerPos = episode.FindValue(kGateTriggerPos);
+  int32_t position = 0;
+  const bool positionUsable =
+      triggerPos != nullptr &&
+      ReadTriggerPosition(*triggerPos, &position) == TriggerPositionStatus::kRead;
+  auto addByCode = [&](const boost::unordered_map<std::string, EntryIndexes>& byCode,
+                       const std::vector<std::string>& values) {
+    if (byCode.empty()) return;
+    for (const std::string& value : values) {
+      auto it = byCode.find(value);
+      if (it != byCode.end()) chosen.Add(it->second);
+    }
+  };
   for (const ListFieldIndex& index : listFields_) {
     const std::vector<std::string>* values = episode.FindList(index.field);
     if (values == nullptr) {
-      candidates.Add(index.whenAbsent);
+      chosen.Add(index.whenAbsent);
       continue;
     }
-    candidates.Add(index.whenPresent);
-    if (triggerField == nullptr || *triggerField == index.field) {
-      candidates.Add(index.whenTriggerMayName);
-    }
-    if (index.byCode.empty()) continue;
-    for (const std::string& value : *values) {
-      auto it = index.byCode.find(value);
-      if (it != index.byCode.end()) candidates.Add(it->second);
+    chosen.Add(index.whenPresent);
+    addByCode(index.byCode, *values);
+    if (triggerField == nullptr) {
+      whileNoTrigger.Add(index.byTrigger);
+    } else if (*triggerField == index.field) {
+      if (positionUsable) {
+        addByCode(index.byTriggerCode, *values);
+      } else {
+        chosen.Add(index.byTrigger);
+      }
     }
   }
   for (const ValueFieldIndex& index : valueFields_) {
     const std::string* value = episode.FindValue(index.field);
     if (value == nullptr) {
-      candidates.Add(index.whenAbsent);
+      chosen.Add(index.whenAbsent);
       continue;
     }
     auto it = index.byCode.find(*value);
-    if (it != index.byCode.end()) candidates.Add(it->second);
+    if (it != index.byCode.end()) chosen.Add(it->second);
   }
-  candidates.ForEach([&](uint32_t rule) { AppendMatch(episode, *rules_[rule]); });
+
+  // Values change only by creating the trigger fields, so a change of count
+  // tells that "GateTriggerField" may exist now.
+  bool noTrigger = triggerField == nullptr;
+  size_t valueCount = episode.values.size();
+  uint32_t matchedRule = UINT32_MAX;  // Match tries no further entry of this rule
+  for (size_t word = 0; word < chosen.words(); ++word) {
+    uint64_t bits = chosen.word(word) | (noTrigger ? whileNoTrigger.word(word) : 0);
+    for (; bits != 0; bits &= bits - 1) {
+      const uint32_t index = EntryCandidates::IndexOf(word, bits);
+      if (!noTrigger && !chosen.Has(index)) continue;
+      const EntryInfo& info = entries_[index];
+      if (info.rule == matchedRule) continue;
+      if (const RuleOutput* output = TryEntry(episode, *info.entry)) {
+        episode.lists[kServiceLine].push_back(output->code);
+        matchedRule = info.rule;
+      }
+      if (noTrigger && episode.values.size() != valueCount) {
+        valueCount = episode.values.size();
+        noTrigger = episode.FindValue(kGateTriggerField) == nullptr;
+      }
+    }
+  }
 }
 
 void RuleSetMatcher::AppendMatchesOfEveryRule(FieldRecord& episode) const {
   if (lookup_ == nullptr) return;
-  for (const Rule* rule : rules_) AppendMatch(episode, *rule);
+  for (const Rule* rule : rules_) {
+    const RuleMatch match = lookup_->Match(episode, *rule);
+    if (match.matched()) episode.lists[kServiceLine].push_back(match.output->code);
+  }
 }
 
 }  // namespace kelda

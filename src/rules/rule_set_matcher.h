@@ -16,20 +16,20 @@ namespace kelda {
 
 struct Need;
 
-// Matches a whole rule set against an episode, skipping the rules that
+// Matches a whole rule set against an episode, skipping the entries that
 // cannot match.
 //
 // The result is exactly that of calling CodeToGroupLookup::Match for every
 // rule in ascending key order and appending each matched output's code to
 // the episode's "ServiceLine" (taken when a rule matched): the same codes,
 // the same errors in the same order, the same fields taken, the same
-// TriggerPositionError at the same point. A rule is passed over only when
-// the episode meets none of the needs (ConditionNeeds) of its entries' gates,
-// or, behind a gate free of side effects, of their outputs: matching it would
-// then return nothing and leave no trace.
+// TriggerPositionError at the same point. An entry is passed over only when
+// the episode meets none of the needs (ConditionNeeds) of its gate, or,
+// behind a gate free of side effects, of its outputs: trying it would then
+// yield nothing and leave no trace.
 //
-// Prepare indexes the rule set: for each field and code, the rules whose
-// gates need that code. Prepare and Reset run alone; afterwards the matcher
+// Prepare indexes the rule set: for each field and code, the entries whose
+// needs that code meets. Prepare and Reset run alone; afterwards the matcher
 // is read-only and Append* may run on many threads, each on its own
 // episode. The rule set and the lookup are borrowed and must outlive the
 // matcher's use (rule set: until the next load; lookup: the owning mode's).
@@ -49,38 +49,47 @@ class RuleSetMatcher {
   // How the rules were classified, for tests and benchmarks.
   struct Counts {
     size_t rules = 0;
-    size_t alwaysMatched = 0;  // some entry has no usable need
-    size_t neverMatched = 0;   // no entry can ever match
-    size_t indexed = 0;        // matched only when an episode meets a need
+    size_t alwaysTried = 0;  // some entry has no usable need
+    size_t neverTried = 0;   // no entry can ever match
+    size_t indexed = 0;      // tried only when an episode meets a need
   };
   Counts counts() const { return counts_; }
 
  private:
-  using RuleIndexes = std::vector<uint32_t>;  // ascending, distinct
+  using EntryIndexes = std::vector<uint32_t>;  // ascending, distinct
 
-  // Rules waiting on one list field of the episode.
+  struct EntryInfo {
+    uint32_t rule;
+    const TriggerEntry* entry;
+  };
+  // Entries waiting on one list field of the episode.
   struct ListFieldIndex {
     std::string field;
-    boost::unordered_map<std::string, RuleIndexes> byCode;
-    RuleIndexes whenPresent;
-    RuleIndexes whenAbsent;
-    RuleIndexes whenTriggerMayName;  // "GateTriggerField" absent or naming the field
+    boost::unordered_map<std::string, EntryIndexes> byCode;
+    EntryIndexes whenPresent;
+    EntryIndexes whenAbsent;
+    // Trigger needs: all of them while "GateTriggerField" is absent or
+    // names the field with an unusable position, else by code.
+    EntryIndexes byTrigger;
+    boost::unordered_map<std::string, EntryIndexes> byTriggerCode;
   };
-  // Rules waiting on one single field of the episode.
+  // Entries waiting on one single field of the episode.
   struct ValueFieldIndex {
     std::string field;
-    boost::unordered_map<std::string, RuleIndexes> byCode;
-    RuleIndexes whenAbsent;
+    boost::unordered_map<std::string, EntryIndexes> byCode;
+    EntryIndexes whenAbsent;
   };
 
-  void Register(const Need& need, uint32_t rule);
+  void Register(const Need& need, uint32_t entry);
   ListFieldIndex& ListIndexOf(const std::string& field);
   ValueFieldIndex& ValueIndexOf(const std::string& field);
-  void AppendMatch(FieldRecord& episode, const Rule& rule) const;
+  // Match restricted to one entry: the output that holds, or null.
+  const RuleOutput* TryEntry(FieldRecord& episode, const TriggerEntry& entry) const;
 
   const CodeToGroupLookup* lookup_ = nullptr;
   std::vector<const Rule*> rules_;  // in key order; borrowed from the rule set
-  std::vector<uint64_t> always_;    // bit per rule: evaluated for every episode
+  std::vector<EntryInfo> entries_;  // rule by rule, each rule's in order
+  std::vector<uint64_t> always_;    // bit per entry: tried for every episode
   std::vector<ListFieldIndex> listFields_;
   std::vector<ValueFieldIndex> valueFields_;
   Counts counts_;

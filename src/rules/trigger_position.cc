@@ -17,7 +17,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // Accumulates in 64 bits and stops growing past 2^31, so any number of
 // digits is read without overflow and the result is the same on 32-bit
 // targets, where long has only 32 bits.
-int32_t ParseTriggerPosition(const std::string& text) {
+TriggerPositionStatus ReadTriggerPosition(const std::string& text, int32_t* value) {
   constexpr uint64_t kNegativeLimit = 2147483648u;  // magnitude of INT32_MIN
   constexpr uint64_t kPositiveLimit = 2147483647u;
   const char* p = text.c_str();  // an embedded NUL ends the text, as for stoi
@@ -27,16 +27,30 @@ int32_t ParseTriggerPosition(const std::string& text) {
     negative = *p == '-';
     ++p;
   }
-  if (!IsDigit(*p)) throw TriggerPositionError("invalid stoi argument");
+  if (!IsDigit(*p)) return TriggerPositionStatus::kNoInteger;
   uint64_t magnitude = 0;
   for (; IsDigit(*p); ++p) {
     if (magnitude <= kNegativeLimit) magnitude = magnitude * 10 + static_cast<uint64_t>(*p - '0');
   }
   if (magnitude > (negative ? kNegativeLimit : kPositiveLimit)) {
-    throw TriggerPositionError("stoi argument out of range");
+    return TriggerPositionStatus::kOutOfRange;
   }
-  const int64_t value = static_cast<int64_t>(magnitude);
-  return static_cast<int32_t>(negative ? -value : value);
+  const int64_t read = static_cast<int64_t>(magnitude);
+  *value = static_cast<int32_t>(negative ? -read : read);
+  return TriggerPositionStatus::kRead;
+}
+
+int32_t ParseTriggerPosition(const std::string& text) {
+  int32_t value = 0;
+  switch (ReadTriggerPosition(text, &value)) {
+    case TriggerPositionStatus::kRead:
+      break;
+    case TriggerPositionStatus::kNoInteger:
+      throw TriggerPositionError("invalid stoi argument");
+    case TriggerPositionStatus::kOutOfRange:
+      throw TriggerPositionError("stoi argument out of range");
+  }
+  return value;
 }
 
 }  // namespace kelda

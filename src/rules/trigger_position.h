@@ -6,10 +6,15 @@
 
 namespace kelda {
 
-// Reads "GateTriggerPos" as a signed 32-bit integer: leading white space
+// "GateTriggerPos" read as a signed 32-bit integer: leading white space
 // (C locale) skipped, an optional sign, decimal digits, the rest ignored.
-// Throws TriggerPositionError "invalid stoi argument" when no digit follows,
-// "stoi argument out of range" when the number does not fit.
+enum class TriggerPositionStatus { kRead, kNoInteger, kOutOfRange };
+
+// Never throws; `*value` is set only when the result is kRead.
+TriggerPositionStatus ReadTriggerPosition(const std::string& text, int32_t* value);
+
+// The same, throwing TriggerPositionError "invalid stoi argument" when no
+// digit follows, "stoi argument out of range" when the number does not fit.
 int32_t ParseTriggerPosition(const std::string& text);
 
 }  // namespace kelda

@@ -100,8 +100,8 @@ TEST_F(RuleSetMatcherTest, ClassifiesRulesByTheirGates) {
   EXPECT_TRUE(matcher.prepared());
   const RuleSetMatcher::Counts counts = matcher.counts();
   EXPECT_EQ(counts.rules, 4u);
-  EXPECT_EQ(counts.alwaysMatched, 2u);
-  EXPECT_EQ(counts.neverMatched, 1u);
+  EXPECT_EQ(counts.alwaysTried, 2u);
+  EXPECT_EQ(counts.neverTried, 1u);
   EXPECT_EQ(counts.indexed, 1u);
 }
 
