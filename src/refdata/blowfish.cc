@@ -126,10 +126,30 @@ void Blowfish::DecryptBlock(uint32_t& left, uint32_t& right) const {
   right = l;
 }
 
+// The buffer functions work on two independent blocks per pass, which keeps
+// more of the processor's execution units busy than one dependent chain.
 void Blowfish::EncryptBuffer(const uint8_t* source, uint8_t* destination, size_t length) const {
   if (length == 0) return;
-  const size_t blocks = (length - 1) / 8 + 1;
-  for (size_t b = 0; b < blocks; ++b, source += 8, destination += 8) {
+  size_t blocks = (length - 1) / 8 + 1;
+  const uint32_t* p = schedule_->p;
+  const auto& s = schedule_->s;
+  for (; blocks >= 2; blocks -= 2, source += 16, destination += 16) {
+    uint32_t l0 = LoadLittleEndian(source) ^ p[0];
+    uint32_t r0 = LoadLittleEndian(source + 4);
+    uint32_t l1 = LoadLittleEndian(source + 8) ^ p[0];
+    uint32_t r1 = LoadLittleEndian(source + 12);
+    for (size_t i = 1; i < 17; i += 2) {
+      r0 ^= RoundFunction(s, l0) ^ p[i];
+      r1 ^= RoundFunction(s, l1) ^ p[i];
+      l0 ^= RoundFunction(s, r0) ^ p[i + 1];
+      l1 ^= RoundFunction(s, r1) ^ p[i + 1];
+    }
+    StoreLittleEndian(r0 ^ p[17], destination);
+    StoreLittleEndian(l0, destination + 4);
+    StoreLittleEndian(r1 ^ p[17], destination + 8);
+    StoreLittleEndian(l1, destination + 12);
+  }
+  if (blocks == 1) {
     uint32_t left = LoadLittleEndian(source);
     uint32_t right = LoadLittleEndian(source + 4);
     EncryptBlock(left, right);
@@ -140,8 +160,26 @@ void Blowfish::EncryptBuffer(const uint8_t* source, uint8_t* destination, size_t
 
 void Blowfish::DecryptBuffer(const uint8_t* source, uint8_t* destination, size_t length) const {
   if (length == 0) return;
-  const size_t blocks = (length - 1) / 8 + 1;
-  for (size_t b = 0; b < blocks; ++b, source += 8, destination += 8) {
+  size_t blocks = (length - 1) / 8 + 1;
+  const uint32_t* p = schedule_->p;
+  const auto& s = schedule_->s;
+  for (; blocks >= 2; blocks -= 2, source += 16, destination += 16) {
+    uint32_t l0 = LoadLittleEndian(source) ^ p[17];
+    uint32_t r0 = LoadLittleEndian(source + 4);
+    uint32_t l1 = LoadLittleEndian(source + 8) ^ p[17];
+    uint32_t r1 = LoadLittleEndian(source + 12);
+    for (size_t i = 16; i > 0; i -= 2) {
+      r0 ^= RoundFunction(s, l0) ^ p[i];
+      r1 ^= RoundFunction(s, l1) ^ p[i];
+      l0 ^= RoundFunction(s, r0) ^ p[i - 1];
+      l1 ^= RoundFunction(s, r1) ^ p[i - 1];
+    }
+    StoreLittleEndian(r0 ^ p[0], destination);
+    StoreLittleEndian(l0, destination + 4);
+    StoreLittleEndian(r1 ^ p[0], destination + 8);
+    StoreLittleEndian(l1, destination + 12);
+  }
+  if (blocks == 1) {
     uint32_t left = LoadLittleEndian(source);
     uint32_t right = LoadLittleEndian(source + 4);
     DecryptBlock(left, right);

@@ -25,6 +25,7 @@ char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned 
 bool EqualIgnoringCase(const std::string& text, const char* name) {
   const size_t length = std::strlen(name);
   if (text.size() != length) return false;
+  if (std::memcmp(text.data(), name, length) == 0) return true;  // the usual spelling
   for (size_t i = 0; i < length; ++i) {
     if (Upper(text[i]) != Upper(name[i])) return false;
   }

@@ -36,6 +36,8 @@ LoadStatus ReferenceData::LoadRuleDefinitions(const std::string& path, FileRepor
 
   RuleCondition working;
   bool failed = false;
+  std::string currentName;
+  ConditionList* current = nullptr;
   while (reader.NextRow()) {
     const auto& fields = reader.fields();
     if (fields[0].empty()) {
@@ -71,7 +73,11 @@ LoadStatus ReferenceData::LoadRuleDefinitions(const std::string& path, FileRepor
       working.threshold = 0;
     }
     working.list = list;
-    ruleDefinitions[fields[0]].push_back(working);
+    if (current == nullptr || fields[0] != currentName) {
+      current = &ruleDefinitions[fields[0]];
+      currentName = fields[0];
+    }
+    current->push_back(working);
   }
   return failed ? LoadStatus::ListMissing : LoadStatus::Loaded;
 }

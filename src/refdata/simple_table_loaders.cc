@@ -34,9 +34,17 @@ bool ReferenceData::LoadValidationLists(const std::string& path, FileReport* rep
   validationLists.clear();
   RowRuleReader reader(2, 2, report);
   if (!reader.Open(path, dataKey, CsvOptions{})) return false;
+  // Rows of one list usually follow each other: look the list up only when
+  // the name changes.
+  std::string currentName;
+  ValidationList* current = nullptr;
   while (reader.NextRow()) {
     const auto& fields = reader.fields();
-    validationLists[fields[0]].insert(fields[1]);
+    if (current == nullptr || fields[0] != currentName) {
+      current = &validationLists[fields[0]];
+      currentName = fields[0];
+    }
+    current->insert(fields[1]);
   }
   return true;
 }
@@ -45,11 +53,17 @@ bool ReferenceData::LoadLists(const std::string& path, FileReport* report) {
   codeLists.clear();
   RowRuleReader reader(3, 3, report);
   if (!reader.Open(path, dataKey, CsvOptions{})) return false;
+  std::string currentName;
+  CodeList* current = nullptr;
   while (reader.NextRow()) {
     const auto& fields = reader.fields();
     int32_t rank = -1;
     if (!fields[2].empty()) ParseInt32Cell(fields[2], rank);  // -1 stays on failure
-    codeLists[fields[0]][fields[1]] = rank;
+    if (current == nullptr || fields[0] != currentName) {
+      current = &codeLists[fields[0]];
+      currentName = fields[0];
+    }
+    (*current)[fields[1]] = rank;
   }
   return true;
 }

@@ -26,6 +26,12 @@ LoadStatus ReferenceData::LoadTriggerRules(const std::string& path, FileReport* 
   if (!reader.Open(path, dataKey, options)) return LoadStatus::FileNotOpened;
 
   bool failed = false;
+  // Rows of one rule key usually follow each other: the three lookups are
+  // redone only when mode, set name or key change.
+  std::string currentMode;
+  std::string currentSet;
+  std::string currentKey;
+  Rule* entries = nullptr;
   while (reader.NextRow()) {
     const auto& fields = reader.fields();
     if (fields[4].empty()) {
@@ -45,14 +51,20 @@ LoadStatus ReferenceData::LoadTriggerRules(const std::string& path, FileReport* 
     }
     if (failed) continue;
 
-    const bool renamed = RenamesCombinationSet(fields[0]) && fields[1] == "Combination";
-    RuleSet& set = ruleSets[fields[0]][renamed ? std::string("OPCS") : fields[1]];
-    Rule& entries = set[fields[2]];
-    const ConditionList* gateRule = &gate->second;
-    if (entries.empty() || entries.back().gate != gateRule) {
-      entries.push_back(TriggerEntry{gateRule, {}});
+    if (entries == nullptr || fields[2] != currentKey || fields[1] != currentSet ||
+        fields[0] != currentMode) {
+      const bool renamed = RenamesCombinationSet(fields[0]) && fields[1] == "Combination";
+      RuleSet& set = ruleSets[fields[0]][renamed ? std::string("OPCS") : fields[1]];
+      entries = &set[fields[2]];
+      currentMode = fields[0];
+      currentSet = fields[1];
+      currentKey = fields[2];
     }
-    entries.back().outputs.push_back(RuleOutput{fields[4], fields[7], &output->second});
+    const ConditionList* gateRule = &gate->second;
+    if (entries->empty() || entries->back().gate != gateRule) {
+      entries->push_back(TriggerEntry{gateRule, {}});
+    }
+    entries->back().outputs.push_back(RuleOutput{fields[4], fields[7], &output->second});
   }
   return failed ? LoadStatus::RuleMissing : LoadStatus::Loaded;
 }

@@ -144,18 +144,23 @@ TEST(Blowfish, DataFileLayoutAgreesWithOpenssl) {
   const std::string key = "Test_key_1234567";  // 16 bytes, like the data key
   std::string text;
   for (int i = 0; i < 700; ++i) text += "R" + std::to_string(i) + ",x\n";  // several chunks
-  const std::string enciphered = EncipherDataText(text, key);
-  ASSERT_EQ(enciphered.size() % 8, 0u);
-  const std::string padded = text + std::string(enciphered.size() - text.size(), kBlockFiller);
+  // Both an even and an odd number of blocks (the buffer functions pair them).
+  for (int extra = 0; extra < 2; ++extra) {
+    text += "one,blk\n";  // one block longer each time
+    const std::string enciphered = EncipherDataText(text, key);
+    ASSERT_EQ(enciphered.size() % 8, 0u);
+    SCOPED_TRACE(std::to_string(enciphered.size() / 8) + " blocks");
+    const std::string padded = text + std::string(enciphered.size() - text.size(), kBlockFiller);
 
-  kelda_test::TempDirectory dir;
-  kelda_test::WriteBytes(dir.path() + "ours.bin", ReverseHalves(enciphered));
-  ASSERT_EQ(RunOpenssl("-d", key, dir.path() + "ours.bin", dir.path() + "theirs_plain.bin"), 0);
-  EXPECT_EQ(ReverseHalves(kelda_test::ReadBytes(dir.path() + "theirs_plain.bin")), padded);
+    kelda_test::TempDirectory dir;
+    kelda_test::WriteBytes(dir.path() + "ours.bin", ReverseHalves(enciphered));
+    ASSERT_EQ(RunOpenssl("-d", key, dir.path() + "ours.bin", dir.path() + "theirs_plain.bin"), 0);
+    EXPECT_EQ(ReverseHalves(kelda_test::ReadBytes(dir.path() + "theirs_plain.bin")), padded);
 
-  kelda_test::WriteBytes(dir.path() + "plain.bin", ReverseHalves(padded));
-  ASSERT_EQ(RunOpenssl("-e", key, dir.path() + "plain.bin", dir.path() + "theirs.bin"), 0);
-  EXPECT_EQ(ReverseHalves(kelda_test::ReadBytes(dir.path() + "theirs.bin")), enciphered);
+    kelda_test::WriteBytes(dir.path() + "plain.bin", ReverseHalves(padded));
+    ASSERT_EQ(RunOpenssl("-e", key, dir.path() + "plain.bin", dir.path() + "theirs.bin"), 0);
+    EXPECT_EQ(ReverseHalves(kelda_test::ReadBytes(dir.path() + "theirs.bin")), enciphered);
+  }
 }
 
 }  // namespace
