@@ -2,6 +2,11 @@
 // commands serve data authors, not the plug-in's load path.
 #include "data_cipher_commands.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -29,6 +34,10 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   std::FILE* file = path == "-" ? stdout : std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
+#ifdef _WIN32
+  // Line feeds stay line feeds on standard output too.
+  if (file == stdout) _setmode(_fileno(stdout), _O_BINARY);
+#endif
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   if (file == stdout) {
     ok = std::fflush(file) == 0 && ok;
