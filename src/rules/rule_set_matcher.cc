@@ -5,7 +5,8 @@
 // ConditionNeeds says when that is certain. Dropping such entries from the
 // walk changes neither a rule's match nor anything else, so walking only the
 // candidate entries, in rule-key and entry order, and leaving a rule at its
-// first match, does exactly what the full loop does.
+// first match, does exactly what the full loop does. Likewise an output that
+// is false without side effects can be dropped from its entry's outputs.
 //
 // Needs are judged on the episode as it is at the start of the pass. During
 // the pass the episode changes only by: errors appended (no condition reads
@@ -20,8 +21,8 @@
 
 #include <algorithm>
 
+#include "rules/candidate_set.h"
 #include "rules/condition_needs.h"
-#include "rules/entry_candidates.h"
 #include "rules/trigger_position.h"
 
 namespace kelda {
@@ -85,10 +86,10 @@ RuleSetMatcher::ValueFieldIndex& RuleSetMatcher::ValueIndexOf(const std::string&
   return valueFields_.back();
 }
 
-void RuleSetMatcher::Register(const Need& need, uint32_t entry) {
+void RuleSetMatcher::Register(const Need& need, uint32_t slot) {
   auto addCodes = [&](boost::unordered_map<std::string, EntryIndexes>& byCode) {
     for (const auto& code : *need.list) {
-      if (RankPasses(need.ranks, code.second)) byCode[code.first].push_back(entry);
+      if (RankPasses(need.ranks, code.second)) byCode[code.first].push_back(slot);
     }
   };
   switch (need.kind) {
@@ -98,18 +99,18 @@ void RuleSetMatcher::Register(const Need& need, uint32_t entry) {
     case NeedKind::kValueCode: {
       ValueFieldIndex& index = ValueIndexOf(need.field);
       addCodes(index.byCode);
-      index.whenAbsent.push_back(entry);
+      index.whenAbsent.push_back(slot);
       break;
     }
     case NeedKind::kListPresent:
-      ListIndexOf(need.field).whenPresent.push_back(entry);
+      ListIndexOf(need.field).whenPresent.push_back(slot);
       break;
     case NeedKind::kListAbsent:
-      ListIndexOf(need.field).whenAbsent.push_back(entry);
+      ListIndexOf(need.field).whenAbsent.push_back(slot);
       break;
     case NeedKind::kTrigger: {
       ListFieldIndex& index = ListIndexOf(need.field);
-      index.byTrigger.push_back(entry);
+      index.byTrigger.push_back(slot);
       addCodes(index.byTriggerCode);
       break;
     }
@@ -122,9 +123,15 @@ void RuleSetMatcher::Prepare(const RuleSet& ruleSet, const CodeToGroupLookup& lo
   for (const auto& keyed : ruleSet) {
     const uint32_t rule = static_cast<uint32_t>(rules_.size());
     rules_.push_back(&keyed.second);
-    for (const TriggerEntry& entry : keyed.second) entries_.push_back(EntryInfo{rule, &entry});
+    for (const TriggerEntry& entry : keyed.second) entries_.push_back(EntryInfo{rule, &entry, 0});
   }
-  always_.assign((entries_.size() + 63) / 64, 0);
+  uint32_t slots = static_cast<uint32_t>(entries_.size());
+  for (EntryInfo& info : entries_) {
+    info.firstOutput = slots;
+    slots += static_cast<uint32_t>(info.entry->outputs.size());
+  }
+  always_.assign((slots + 63) / 64, 0);
+  prunableOutputs_.assign(always_.size(), 0);
   counts_.rules = rules_.size();
 
   // Rule by rule: 0 never tried, 1 indexed, 2 always tried.
@@ -138,6 +145,21 @@ void RuleSetMatcher::Prepare(const RuleSet& ruleSet, const CodeToGroupLookup& lo
     } else if (!needs.needs.empty()) {
       for (const Need& need : needs.needs) Register(need, entry);
       rule = std::max(rule, 1);
+    }
+    // Outputs whose needs can be judged at the start; trigger needs would
+    // need judging again during the pass, so those outputs are always tried.
+    uint32_t slot = entries_[entry].firstOutput;
+    for (const RuleOutput& output : entries_[entry].entry->outputs) {
+      const ConditionNeeds own = NeedsOf(output.conditions);
+      const bool prunable =
+          !own.unconditional && std::none_of(own.needs.begin(), own.needs.end(), [](const Need& n) {
+            return Unstable(n) || n.kind == NeedKind::kTrigger;
+          });
+      if (prunable) {
+        prunableOutputs_[slot / 64] |= uint64_t{1} << (slot % 64);
+        for (const Need& need : own.needs) Register(need, slot);
+      }
+      ++slot;
     }
   }
   for (int rule : ruleClass) {
@@ -157,20 +179,24 @@ void RuleSetMatcher::Prepare(const RuleSet& ruleSet, const CodeToGroupLookup& lo
   }
 }
 
-const RuleOutput* RuleSetMatcher::TryEntry(FieldRecord& episode, const TriggerEntry& entry) const {
-  if (!lookup_->Evaluate(episode, entry.gate)) return nullptr;
-  for (const RuleOutput& output : entry.outputs) {
-    if (lookup_->Evaluate(episode, output.conditions)) return &output;
+const RuleOutput* RuleSetMatcher::TryEntry(FieldRecord& episode, const EntryInfo& info,
+                                           const CandidateSet& chosen) const {
+  if (!lookup_->Evaluate(episode, info.entry->gate)) return nullptr;
+  uint32_t slot = info.firstOutput;
+  for (const RuleOutput& output : info.entry->outputs) {
+    const bool skip = (prunableOutputs_[slot / 64] >> (slot % 64) & 1) != 0 && !chosen.Has(slot);
+    ++slot;
+    if (!skip && lookup_->Evaluate(episode, output.conditions)) return &output;
   }
   return nullptr;
 }
 
 void RuleSetMatcher::AppendMatches(FieldRecord& episode) const {
   if (lookup_ == nullptr) return;
-  EntryCandidates chosen(always_);
+  CandidateSet chosen(always_);
   // Entries chosen only because "GateTriggerField" is absent: they stay
   // candidates until the pass creates the field.
-  EntryCandidates whileNoTrigger(always_.size());
+  CandidateSet whileNoTrigger(always_.size());
   const std::string* triggerField = episode.FindValue(kGateTriggerField);
   const std::string* triggerPos = episode.FindValue(kGateTriggerPos);
   int32_t position = 0;
@@ -221,11 +247,12 @@ void RuleSetMatcher::AppendMatches(FieldRecord& episode) const {
   for (size_t word = 0; word < chosen.words(); ++word) {
     uint64_t bits = chosen.word(word) | (noTrigger ? whileNoTrigger.word(word) : 0);
     for (; bits != 0; bits &= bits - 1) {
-      const uint32_t index = EntryCandidates::IndexOf(word, bits);
+      const uint32_t index = CandidateSet::IndexOf(word, bits);
+      if (index >= entries_.size()) return;  // outputs follow the entries
       if (!noTrigger && !chosen.Has(index)) continue;
       const EntryInfo& info = entries_[index];
       if (info.rule == matchedRule) continue;
-      if (const RuleOutput* output = TryEntry(episode, *info.entry)) {
+      if (const RuleOutput* output = TryEntry(episode, info, chosen)) {
         episode.lists[kServiceLine].push_back(output->code);
         matchedRule = info.rule;
       }

@@ -14,10 +14,11 @@
 
 namespace kelda {
 
+class CandidateSet;
 struct Need;
 
-// Matches a whole rule set against an episode, skipping the entries that
-// cannot match.
+// Matches a whole rule set against an episode, skipping the entries and
+// outputs that cannot hold.
 //
 // The result is exactly that of calling CodeToGroupLookup::Match for every
 // rule in ascending key order and appending each matched output's code to
@@ -25,11 +26,12 @@ struct Need;
 // the same errors in the same order, the same fields taken, the same
 // TriggerPositionError at the same point. An entry is passed over only when
 // the episode meets none of the needs (ConditionNeeds) of its gate, or,
-// behind a gate free of side effects, of its outputs: trying it would then
-// yield nothing and leave no trace.
+// behind a gate free of side effects, of its outputs; an output only when
+// the episode meets none of its own needs: trying them would then yield
+// nothing and leave no trace.
 //
-// Prepare indexes the rule set: for each field and code, the entries whose
-// needs that code meets. Prepare and Reset run alone; afterwards the matcher
+// Prepare indexes the rule set: for each field and code, the entries and
+// outputs (slots) whose needs that code meets. Prepare and Reset run alone; afterwards the matcher
 // is read-only and Append* may run on many threads, each on its own
 // episode. The rule set and the lookup are borrowed and must outlive the
 // matcher's use (rule set: until the next load; lookup: the owning mode's).
@@ -56,11 +58,14 @@ class RuleSetMatcher {
   Counts counts() const { return counts_; }
 
  private:
-  using EntryIndexes = std::vector<uint32_t>;  // ascending, distinct
+  // Slots: the entries, rule by rule and each rule's in order, then the
+  // outputs, entry by entry.
+  using EntryIndexes = std::vector<uint32_t>;  // slots, ascending, distinct
 
   struct EntryInfo {
     uint32_t rule;
     const TriggerEntry* entry;
+    uint32_t firstOutput;  // slot of its first output
   };
   // Entries waiting on one list field of the episode.
   struct ListFieldIndex {
@@ -80,16 +85,18 @@ class RuleSetMatcher {
     EntryIndexes whenAbsent;
   };
 
-  void Register(const Need& need, uint32_t entry);
+  void Register(const Need& need, uint32_t slot);
   ListFieldIndex& ListIndexOf(const std::string& field);
   ValueFieldIndex& ValueIndexOf(const std::string& field);
   // Match restricted to one entry: the output that holds, or null.
-  const RuleOutput* TryEntry(FieldRecord& episode, const TriggerEntry& entry) const;
+  const RuleOutput* TryEntry(FieldRecord& episode, const EntryInfo& info,
+                             const CandidateSet& chosen) const;
 
   const CodeToGroupLookup* lookup_ = nullptr;
-  std::vector<const Rule*> rules_;  // in key order; borrowed from the rule set
-  std::vector<EntryInfo> entries_;  // rule by rule, each rule's in order
-  std::vector<uint64_t> always_;    // bit per entry: tried for every episode
+  std::vector<const Rule*> rules_;         // in key order; borrowed from the rule set
+  std::vector<EntryInfo> entries_;         // slot = index
+  std::vector<uint64_t> always_;           // bit per slot: entries tried for every episode
+  std::vector<uint64_t> prunableOutputs_;  // bit per slot: outputs tried only when chosen
   std::vector<ListFieldIndex> listFields_;
   std::vector<ValueFieldIndex> valueFields_;
   Counts counts_;

@@ -1,5 +1,5 @@
-#ifndef KELDA_RULES_ENTRY_CANDIDATES_H_
-#define KELDA_RULES_ENTRY_CANDIDATES_H_
+#ifndef KELDA_RULES_CANDIDATE_SET_H_
+#define KELDA_RULES_CANDIDATE_SET_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -8,37 +8,37 @@
 
 namespace kelda {
 
-// A set of entry indexes of one rule set: a bit per entry. Sets of up to
-// 16384 entries live on the stack, larger ones take one heap block. Belongs
-// to one call; not shared.
-class EntryCandidates {
+// A set of slot numbers (the entries and outputs of one rule set): a bit per
+// slot. Sets of up to 16384 slots live on the stack, larger ones take one
+// heap block. Belongs to one call; not shared.
+class CandidateSet {
  public:
-  // Starts as a copy of `initial` (one word per 64 entries).
-  explicit EntryCandidates(const std::vector<uint64_t>& initial)
+  // Starts as a copy of `initial` (one word per 64 slots).
+  explicit CandidateSet(const std::vector<uint64_t>& initial)
       : size_(initial.size()),
         heap_(size_ > kInlineWords ? std::make_unique<uint64_t[]>(size_) : nullptr),
         words_(heap_ ? heap_.get() : inline_) {
     for (size_t i = 0; i < size_; ++i) words_[i] = initial[i];
   }
   // Starts empty, `words` words long.
-  explicit EntryCandidates(size_t words)
+  explicit CandidateSet(size_t words)
       : size_(words),
         heap_(size_ > kInlineWords ? std::make_unique<uint64_t[]>(size_) : nullptr),
         words_(heap_ ? heap_.get() : inline_) {
     for (size_t i = 0; i < size_; ++i) words_[i] = 0;
   }
-  EntryCandidates(const EntryCandidates&) = delete;
-  EntryCandidates& operator=(const EntryCandidates&) = delete;
+  CandidateSet(const CandidateSet&) = delete;
+  CandidateSet& operator=(const CandidateSet&) = delete;
 
-  void Add(uint32_t entry) { words_[entry / 64] |= uint64_t{1} << (entry % 64); }
-  void Add(const std::vector<uint32_t>& entries) {
-    for (uint32_t entry : entries) Add(entry);
+  void Add(uint32_t slot) { words_[slot / 64] |= uint64_t{1} << (slot % 64); }
+  void Add(const std::vector<uint32_t>& slots) {
+    for (uint32_t slot : slots) Add(slot);
   }
-  bool Has(uint32_t entry) const { return (words_[entry / 64] >> (entry % 64) & 1) != 0; }
+  bool Has(uint32_t slot) const { return (words_[slot / 64] >> (slot % 64) & 1) != 0; }
 
   size_t words() const { return size_; }
   uint64_t word(size_t w) const { return words_[w]; }
-  // The entry of the lowest set bit of `bits`, a value of word `w`.
+  // The slot of the lowest set bit of `bits`, a value of word `w`.
   static uint32_t IndexOf(size_t w, uint64_t bits) {
     return static_cast<uint32_t>(w * 64 + LowestBit(bits));
   }
@@ -64,4 +64,4 @@ class EntryCandidates {
 
 }  // namespace kelda
 
-#endif  // KELDA_RULES_ENTRY_CANDIDATES_H_
+#endif  // KELDA_RULES_CANDIDATE_SET_H_
