@@ -40,10 +40,19 @@ void BM_KeldaGroup(benchmark::State& state) {
   std::string command = "'" + settings.kelda + "' group -q --data '" + settings.release + "' -j " +
                         std::to_string(state.range(0)) + " -o /dev/null ";
   for (auto _ : state) {
+    // Start-up varies by a tenth of a second from run to run: the fastest
+    // of three is taken.
     double startUp = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      double seconds = 0;
+      if (!TimeCommand(command + "/dev/null", seconds)) {
+        state.SkipWithError("kelda group failed");
+        return;
+      }
+      if (attempt == 0 || seconds < startUp) startUp = seconds;
+    }
     double whole = 0;
-    if (!TimeCommand(command + "/dev/null", startUp) ||
-        !TimeCommand(command + "'" + settings.workload + "'", whole)) {
+    if (!TimeCommand(command + "'" + settings.workload + "'", whole)) {
       state.SkipWithError("kelda group failed");
       return;
     }
