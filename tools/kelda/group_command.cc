@@ -57,7 +57,7 @@ constexpr const char* kGroupFooter = R"(Formats:
   Without --format, a first INPUT ending in ".csv" means csv, anything else jsonl.
 
 A summary goes to standard error at the end; a progress line while running
-when standard error is a terminal.
+when standard error is a terminal (and the results are not written to it).
 
 Exit status: 0 success; 1 input problems were counted (requests that are not
 grouping requests, malformed CSV rows, unreadable inputs); 2 usage error, or
@@ -122,8 +122,10 @@ int RunGroup(const GroupOptions& options) {
     }
   }
   settings.output = output;
-  ProgressMeter progress(stderr, ProgressMeter::StderrIsTerminal(),
-                         TotalKnownSize(settings.inputs));
+  // Results scrolling by on the same terminal would break the status line.
+  bool showProgress =
+      ProgressMeter::StderrIsTerminal() && !(output == stdout && ProgressMeter::StdoutIsTerminal());
+  ProgressMeter progress(stderr, showProgress, TotalKnownSize(settings.inputs));
   settings.progress = &progress;
 
   PipelineOutcome outcome = RunGroupPipeline(settings);

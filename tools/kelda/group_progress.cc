@@ -4,10 +4,12 @@
 #include <io.h>
 #define KELDA_ISATTY _isatty
 #define KELDA_STDERR_FD 2
+#define KELDA_STDOUT_FD 1
 #else
 #include <unistd.h>
 #define KELDA_ISATTY isatty
 #define KELDA_STDERR_FD STDERR_FILENO
+#define KELDA_STDOUT_FD STDOUT_FILENO
 #endif
 
 namespace kelda_tool {
@@ -38,6 +40,8 @@ ProgressMeter::ProgressMeter(std::FILE* terminal, bool enabled, std::int64_t tot
       lastShown_(start_) {}
 
 bool ProgressMeter::StderrIsTerminal() { return KELDA_ISATTY(KELDA_STDERR_FD) != 0; }
+
+bool ProgressMeter::StdoutIsTerminal() { return KELDA_ISATTY(KELDA_STDOUT_FD) != 0; }
 
 void ProgressMeter::Update(std::uint64_t spells, std::uint64_t bytesRead) {
   if (!enabled_) return;

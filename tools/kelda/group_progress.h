@@ -19,8 +19,9 @@ class ProgressMeter {
   // Clears the status line, for a message or at the end; Update shows it again.
   void Finish();
 
-  // True when standard error is a terminal.
+  // True when standard error, or standard output, is a terminal.
   static bool StderrIsTerminal();
+  static bool StdoutIsTerminal();
 
  private:
   void Show(std::uint64_t spells, std::uint64_t bytesRead, double elapsed);
