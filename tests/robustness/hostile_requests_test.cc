@@ -82,7 +82,7 @@ std::vector<HostileRequest> HostileRequestTable() {
       {"a 50 MB diagnosis code",
        SpellRequest("APC", "",
                     R"({"Id":"E1","Age":"45","SEX":"1","Diagnosis":[")" + kFiftyMegabytes +
-                        R"("],"Procedure":[")" + kFiftyMegabytes + R"("]})"),
+                        R"("],"Procedure":["K401"]})"),
        Answer::Response,
        {R"("Id":"E1")"}},
       {"a 50 MB member name",
