@@ -18,13 +18,12 @@
 namespace kelda_tool {
 namespace {
 
-constexpr std::size_t kChunkSize = 256 * 1024;
-
 int NoSpaceCharacters(unsigned char) { return 0; }
 
 class CsvSource : public SpellSource {
  public:
-  explicit CsvSource(InputFile& input) : input_(input), chunk_(kChunkSize) {
+  CsvSource(InputFile& input, std::size_t chunkSize)
+      : input_(input), chunk_(chunkSize > 0 ? chunkSize : 1) {
     csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI);
     csv_set_space_func(&parser_, NoSpaceCharacters);
   }
@@ -141,8 +140,8 @@ class CsvSource : public SpellSource {
 
 }  // namespace
 
-std::unique_ptr<SpellSource> MakeCsvSource(InputFile& input) {
-  return std::make_unique<CsvSource>(input);
+std::unique_ptr<SpellSource> MakeCsvSource(InputFile& input, std::size_t chunkSize) {
+  return std::make_unique<CsvSource>(input, chunkSize);
 }
 
 }  // namespace kelda_tool

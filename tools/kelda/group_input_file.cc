@@ -6,11 +6,6 @@
 #include <cstring>
 
 namespace kelda_tool {
-namespace {
-
-constexpr std::size_t kChunkSize = 1 << 20;
-
-}  // namespace
 
 InputFile::~InputFile() {
   if (owned_ && file_ != nullptr) std::fclose(file_);
@@ -54,7 +49,8 @@ std::int64_t InputFile::KnownSize(const std::string& path) {
   return static_cast<std::int64_t>(info.st_size);
 }
 
-LineReader::LineReader(InputFile& input) : input_(input), chunk_(kChunkSize) {}
+LineReader::LineReader(InputFile& input, std::size_t chunkSize)
+    : input_(input), chunk_(chunkSize > 0 ? chunkSize : 1) {}
 
 // Moves the unread tail to the front and reads behind it; the chunk doubles
 // only for a line longer than itself.

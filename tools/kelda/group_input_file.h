@@ -42,7 +42,10 @@ class InputFile {
 // Splits an input into lines ("\n" or "\r\n"), holding one chunk at a time.
 class LineReader {
  public:
-  explicit LineReader(InputFile& input);
+  static constexpr std::size_t kChunkSize = 1 << 20;
+
+  // `chunkSize` is the size of the first chunk (at least 1).
+  explicit LineReader(InputFile& input, std::size_t chunkSize = kChunkSize);
 
   // The next line without its end; false at the end of the input.
   bool Next(std::string& line);

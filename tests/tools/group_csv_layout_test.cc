@@ -1,0 +1,88 @@
+#include "group_csv_layout.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+namespace kelda_tool {
+namespace {
+
+TEST(CsvLayout, ReadsSpellIdSingleFieldsAndNumberedListColumns) {
+  CsvLayout layout;
+  std::string error;
+  ASSERT_TRUE(CsvLayout::FromHeader({"Id", "Diagnosis_10", "SpellId", "Diagnosis_2", "Age",
+                                     "Procedure_1", "Diagnosis_1", "REF_", "_1", "Loopback1"},
+                                    layout, error));
+  EXPECT_EQ(layout.columnCount, 10u);
+  EXPECT_EQ(layout.spellIdColumn, 2u);
+  std::vector<std::string> singles;
+  for (const auto& field : layout.singles) singles.push_back(field.name);
+  EXPECT_EQ(singles, (std::vector<std::string>{"Id", "Age", "REF_", "_1", "Loopback1"}));
+  ASSERT_EQ(layout.lists.size(), 2u);
+  EXPECT_EQ(layout.lists[0].name, "Diagnosis");
+  EXPECT_EQ(layout.lists[0].columns, (std::vector<std::size_t>{6, 3, 1}));
+  EXPECT_EQ(layout.lists[1].name, "Procedure");
+  EXPECT_EQ(layout.lists[1].columns, (std::vector<std::size_t>{5}));
+}
+
+TEST(CsvLayout, HeaderWithoutSpellIdIsRefused) {
+  CsvLayout layout;
+  std::string error;
+  EXPECT_FALSE(CsvLayout::FromHeader({"Id", "spellid"}, layout, error));
+  EXPECT_EQ(error, "the header has no \"SpellId\" column");
+}
+
+TEST(BuildCsvRequest, WritesOneEpisodePerRowUnderTheSpellsId) {
+  CsvLayout layout;
+  std::string error;
+  ASSERT_TRUE(
+      CsvLayout::FromHeader({"SpellId", "Id", "Age", "Diagnosis_2", "Diagnosis_1"}, layout, error));
+  std::string request = BuildCsvRequest(
+      layout, "NAC", {{"S\"1", "E1", "", "I10X", "I219"}, {"S\"1", "E2", "45", "", ""}, {"S\"1"}});
+  EXPECT_EQ(request,
+            "{\"Group\":\"NAC\",\"Spell\":{\"Id\":\"S\\\"1\",\"Episodes\":["
+            "{\"Id\":\"E1\",\"Age\":\"\",\"SpellId\":\"S\\\"1\",\"Diagnosis\":[\"I219\",\"I10X\"]},"
+            "{\"Id\":\"E2\",\"Age\":\"45\",\"SpellId\":\"S\\\"1\",\"Diagnosis\":[]},"
+            "{\"Id\":\"\",\"Age\":\"\",\"SpellId\":\"S\\\"1\",\"Diagnosis\":[]}]}}");
+}
+
+struct ResultRowsCase {
+  const char* name;
+  const char* response;
+  std::string rows;
+};
+
+TEST(AppendCsvResultRows, WritesOneQuotedRowPerEpisode) {
+  const ResultRowsCase cases[] = {
+      {"grouped episode",
+       R"({"Success":true,"Id":"S1","DominantNpoc":"A","DominantServiceLine":"01A",)"
+       R"("Episodes":[{"Id":"E1","Success":true,"DominantNpoc":"A","DominantServiceLine":"01A",)"
+       R"("ServiceLine":["01A","02B"]}]})",
+       "S,E1,true,01A,A,01A;02B,,true,01A,A,\n"},
+      {"errors joined, cells with commas and quotes quoted",
+       R"({"Success":false,"Errors":[{"Field":"PLUGIN","Message":"Unknown, please","Value":"",)"
+       R"("Index":"","Section":"episode"}],"Episodes":[{"Id":"E\"1","Success":false,"Errors":[)"
+       R"({"Field":"Age","Message":"is blank","Value":"","Index":""},)"
+       R"({"Field":"Diagnosis","Message":"is invalid","Value":"X","Index":"2"}]},)"
+       R"({"Id":"E2","Success":false}]})",
+       "S,\"E\"\"1\",false,,,,Age/is blank//|Diagnosis/is invalid/X/2,false,,,"
+       "\"PLUGIN/Unknown, please//\"\n"
+       "S,E2,false,,,,,false,,,\"PLUGIN/Unknown, please//\"\n"},
+      {"no episodes", R"({"Success":true,"Episodes":[]})", ""},
+      {"not a response", "{}", ""},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    rapidjson::Document response;
+    response.Parse(row.response);
+    ASSERT_FALSE(response.HasParseError());
+    std::string out;
+    AppendCsvResultRows(response, "S", out);
+    EXPECT_EQ(out, row.rows);
+  }
+}
+
+}  // namespace
+}  // namespace kelda_tool
