@@ -30,11 +30,14 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 # would ask for a download.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
-# A prefix that was never booted is booted once, even by parallel tests.
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+# The first program run in a prefix boots it, once, even when tests start in
+# parallel. Wine writes its registry files lazily, so a marker of our own
+# says the boot is done; flock -o keeps Wine's long-lived helper processes
+# from inheriting the lock.
+if [ ! -f "$WINEPREFIX/.kelda-booted" ]; then
   mkdir -p "$WINEPREFIX"
-  flock "$WINEPREFIX/.boot.lock" sh -c \
-    '[ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1'
+  flock -o "$WINEPREFIX/.kelda-boot.lock" sh -c \
+    '[ -f "$WINEPREFIX/.kelda-booted" ] || { wineboot -i >/dev/null 2>&1 && touch "$WINEPREFIX/.kelda-booted"; }'
 fi
 
 exec wine "$@"

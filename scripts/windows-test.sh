@@ -6,8 +6,9 @@
 #
 # The sample data of the Windows tests is enciphered by the native kelda
 # program, so the native default preset's kelda is built first (a no-op when
-# it is up to date). One Wine server stays up for the whole test run, so no
-# test waits for Wine to start; it is stopped again on every exit.
+# it is up to date), unless KELDA_HOST_KELDA names one already built.
+# One Wine server stays up for the whole test run, so no test waits for Wine
+# to start; it is stopped again on every exit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -17,14 +18,19 @@ step() { printf '\n==== %s\n' "$*"; }
 step "Installing the cross compiler and Wine"
 scripts/install-deps.sh --windows
 
-step "Native kelda, for enciphering the sample data"
-if [ ! -f build/default/CMakeCache.txt ]; then
-  cmake --preset default >/dev/null
+# KELDA_HOST_KELDA may name a native kelda that is already built.
+host_kelda=${KELDA_HOST_KELDA:-}
+if [ -z "$host_kelda" ]; then
+  step "Native kelda, for enciphering the sample data"
+  if [ ! -f build/default/CMakeCache.txt ]; then
+    cmake --preset default >/dev/null
+  fi
+  cmake --build --preset default -j "$jobs" --target kelda
+  host_kelda=$repo/build/default/tools/kelda/kelda
 fi
-cmake --build --preset default -j "$jobs" --target kelda
 
 step "Cross build (windows-x86)"
-cmake --preset windows-x86 -DKELDA_HOST_KELDA="$repo/build/default/tools/kelda/kelda" >/dev/null
+cmake --preset windows-x86 -DKELDA_HOST_KELDA="$host_kelda" >/dev/null
 cmake --build --preset windows-x86 -j "$jobs"
 
 step "Tests under Wine"

@@ -8,7 +8,11 @@
 #include <system_error>
 #include <vector>
 
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include "refdata/blowfish.h"
 
@@ -48,7 +52,14 @@ std::string MakeTemporaryFolder(const std::string& prefix) {
   std::string pattern = (base / (prefix + "-XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
+#ifdef _WIN32
+  // The Windows C runtime has no mkdtemp: take a free name, then create it.
+  if (_mktemp(name.data()) == nullptr || !std::filesystem::create_directory(name.data(), error)) {
+    return "";
+  }
+#else
   if (mkdtemp(name.data()) == nullptr) return "";
+#endif
   return std::string(name.data()) + "/";
 }
 
