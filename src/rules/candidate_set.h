@@ -9,7 +9,7 @@
 namespace kelda {
 
 // A set of slot numbers (the entries and outputs of one rule set): a bit per
-// slot. Sets of up to 16384 slots live on the stack, larger ones take one
+// slot. Sets of up to 32768 slots live on the stack, larger ones take one
 // heap block. Belongs to one call; not shared.
 class CandidateSet {
  public:
@@ -44,7 +44,7 @@ class CandidateSet {
   }
 
  private:
-  static constexpr size_t kInlineWords = 256;
+  static constexpr size_t kInlineWords = 512;
 
   static unsigned LowestBit(uint64_t bits) {
 #if defined(__GNUC__)

@@ -16,13 +16,22 @@
 // it can only over-select; once the pass has created the field as "", which
 // names no field, the entries chosen by trigger needs alone are dropped. So
 // a need unmet at the start is still unmet at its entry's turn.
+//
+// A condition list that is a single DataItemInList on a list field has no
+// side effect and holds when a value in its window is in its list. The index
+// registered exactly that list's codes for the slot, so the positions at
+// which the episode's values met the slot give the same answer; the field
+// is not "ServiceLine", so those values do not change during the pass.
 
 #include "rules/rule_set_matcher.h"
 
 #include <algorithm>
 
+#include "model/field_tables.h"
 #include "rules/candidate_set.h"
 #include "rules/condition_needs.h"
+#include "rules/condition_window.h"
+#include "rules/slot_positions.h"
 #include "rules/trigger_position.h"
 
 namespace kelda {
@@ -42,6 +51,29 @@ void SortUnique(std::vector<uint32_t>& entries) {
 bool Unstable(const Need& need) {
   return need.field == kServiceLine || need.field == kGateTriggerField ||
          need.field == kGateTriggerPos;
+}
+
+bool Has(const std::vector<uint64_t>& bits, uint32_t slot) {
+  return (bits[slot / 64] >> (slot % 64) & 1) != 0;
+}
+
+void Set(std::vector<uint64_t>& bits, uint32_t slot) {
+  bits[slot / 64] |= uint64_t{1} << (slot % 64);
+}
+
+// One DataItemInList on a list field with a list: its needs are exactly
+// that list's codes in that field.
+bool IsListedValuesTest(const ConditionList* conditions) {
+  if (conditions == nullptr || conditions->size() != 1) return false;
+  const RuleCondition& condition = conditions->front();
+  return condition.type == ConditionType::DataItemInList && condition.list != nullptr &&
+         FieldTypeOf(condition.dataItem) == FieldType::StringArray;
+}
+
+// Bits begin..end-1 of a word; end <= 64.
+uint64_t BitsBetween(size_t begin, size_t end) {
+  const uint64_t below = end >= 64 ? ~uint64_t{0} : (uint64_t{1} << end) - 1;
+  return below & ~((uint64_t{1} << begin) - 1);
 }
 
 // The needs of one entry, or unconditional.
@@ -87,9 +119,9 @@ RuleSetMatcher::ValueFieldIndex& RuleSetMatcher::ValueIndexOf(const std::string&
 }
 
 void RuleSetMatcher::Register(const Need& need, uint32_t slot) {
-  auto addCodes = [&](boost::unordered_map<std::string, EntryIndexes>& byCode) {
+  auto addCodes = [&](CodeIndex& byCode) {
     for (const auto& code : *need.list) {
-      if (RankPasses(need.ranks, code.second)) byCode[code.first].push_back(slot);
+      if (RankPasses(need.ranks, code.second)) byCode.Add(code.first, slot);
     }
   };
   switch (need.kind) {
@@ -132,6 +164,7 @@ void RuleSetMatcher::Prepare(const RuleSet& ruleSet, const CodeToGroupLookup& lo
   }
   always_.assign((slots + 63) / 64, 0);
   prunableOutputs_.assign(always_.size(), 0);
+  listedValues_.assign(always_.size(), 0);
   counts_.rules = rules_.size();
 
   // Rule by rule: 0 never tried, 1 indexed, 2 always tried.
@@ -140,11 +173,12 @@ void RuleSetMatcher::Prepare(const RuleSet& ruleSet, const CodeToGroupLookup& lo
     const ConditionNeeds needs = NeedsOfEntry(*entries_[entry].entry);
     int& rule = ruleClass[entries_[entry].rule];
     if (needs.unconditional || std::any_of(needs.needs.begin(), needs.needs.end(), Unstable)) {
-      always_[entry / 64] |= uint64_t{1} << (entry % 64);
+      Set(always_, entry);
       rule = 2;
     } else if (!needs.needs.empty()) {
       for (const Need& need : needs.needs) Register(need, entry);
       rule = std::max(rule, 1);
+      if (IsListedValuesTest(entries_[entry].entry->gate)) Set(listedValues_, entry);
     }
     // Outputs whose needs can be judged at the start; trigger needs would
     // need judging again during the pass, so those outputs are always tried.
@@ -156,8 +190,9 @@ void RuleSetMatcher::Prepare(const RuleSet& ruleSet, const CodeToGroupLookup& lo
             return Unstable(n) || n.kind == NeedKind::kTrigger;
           });
       if (prunable) {
-        prunableOutputs_[slot / 64] |= uint64_t{1} << (slot % 64);
+        Set(prunableOutputs_, slot);
         for (const Need& need : own.needs) Register(need, slot);
+        if (IsListedValuesTest(output.conditions)) Set(listedValues_, slot);
       }
       ++slot;
     }
@@ -167,26 +202,42 @@ void RuleSetMatcher::Prepare(const RuleSet& ruleSet, const CodeToGroupLookup& lo
   }
 
   for (ListFieldIndex& index : listFields_) {
-    for (auto& code : index.byCode) SortUnique(code.second);
+    index.byCode.Finish();
     SortUnique(index.whenPresent);
     SortUnique(index.whenAbsent);
     SortUnique(index.byTrigger);
-    for (auto& code : index.byTriggerCode) SortUnique(code.second);
+    index.byTriggerCode.Finish();
   }
   for (ValueFieldIndex& index : valueFields_) {
-    for (auto& code : index.byCode) SortUnique(code.second);
+    index.byCode.Finish();
     SortUnique(index.whenAbsent);
   }
 }
 
+bool RuleSetMatcher::Holds(FieldRecord& episode, const ConditionList* conditions, uint32_t slot,
+                           const SlotPositions& positions) const {
+  if (!positions.complete() || !Has(listedValues_, slot)) {
+    return lookup_->Evaluate(episode, conditions);
+  }
+  const RuleCondition& condition = conditions->front();
+  const std::vector<std::string>* values = episode.FindList(condition.dataItem);
+  if (values == nullptr) return false;
+  const ConditionWindow window(condition, values->size());
+  return (positions.Of(slot) & BitsBetween(window.begin, window.end)) != 0;
+}
+
 const RuleOutput* RuleSetMatcher::TryEntry(FieldRecord& episode, const EntryInfo& info,
-                                           const CandidateSet& chosen) const {
-  if (!lookup_->Evaluate(episode, info.entry->gate)) return nullptr;
+                                           const CandidateSet& chosen,
+                                           const SlotPositions& positions) const {
+  if (!Holds(episode, info.entry->gate, static_cast<uint32_t>(&info - entries_.data()),
+             positions)) {
+    return nullptr;
+  }
   uint32_t slot = info.firstOutput;
   for (const RuleOutput& output : info.entry->outputs) {
-    const bool skip = (prunableOutputs_[slot / 64] >> (slot % 64) & 1) != 0 && !chosen.Has(slot);
-    ++slot;
-    if (!skip && lookup_->Evaluate(episode, output.conditions)) return &output;
+    const uint32_t own = slot++;
+    if (Has(prunableOutputs_, own) && !chosen.Has(own)) continue;
+    if (Holds(episode, output.conditions, own, positions)) return &output;
   }
   return nullptr;
 }
@@ -199,16 +250,18 @@ void RuleSetMatcher::AppendMatches(FieldRecord& episode) const {
   CandidateSet whileNoTrigger(always_.size());
   const std::string* triggerField = episode.FindValue(kGateTriggerField);
   const std::string* triggerPos = episode.FindValue(kGateTriggerPos);
-  int32_t position = 0;
-  const bool positionUsable =
-      triggerPos != nullptr &&
-      ReadTriggerPosition(*triggerPos, &position) == TriggerPositionStatus::kRead;
-  auto addByCode = [&](const boost::unordered_map<std::string, EntryIndexes>& byCode,
-                       const std::vector<std::string>& values) {
-    if (byCode.empty()) return;
-    for (const std::string& value : values) {
-      auto it = byCode.find(value);
-      if (it != byCode.end()) chosen.Add(it->second);
+  int32_t trigger = 0;
+  const bool positionUsable = triggerPos != nullptr && ReadTriggerPosition(*triggerPos, &trigger) ==
+                                                           TriggerPositionStatus::kRead;
+  SlotPositions positions;
+  auto addByCode = [&](const CodeIndex& byCode, const std::vector<std::string>& values) {
+    for (size_t position = 0; position < values.size(); ++position) {
+      const CodeIndex::Slots* slots = byCode.Find(values[position]);
+      if (slots == nullptr) continue;
+      for (uint32_t slot : *slots) {
+        chosen.Add(slot);
+        if (Has(listedValues_, slot)) positions.Add(slot, position);
+      }
     }
   };
   for (const ListFieldIndex& index : listFields_) {
@@ -218,6 +271,7 @@ void RuleSetMatcher::AppendMatches(FieldRecord& episode) const {
       continue;
     }
     chosen.Add(index.whenPresent);
+    if (values->size() > 64) positions.GiveUp();
     addByCode(index.byCode, *values);
     if (triggerField == nullptr) {
       whileNoTrigger.Add(index.byTrigger);
@@ -235,8 +289,7 @@ void RuleSetMatcher::AppendMatches(FieldRecord& episode) const {
       chosen.Add(index.whenAbsent);
       continue;
     }
-    auto it = index.byCode.find(*value);
-    if (it != index.byCode.end()) chosen.Add(it->second);
+    if (const CodeIndex::Slots* slots = index.byCode.Find(*value)) chosen.Add(*slots);
   }
 
   // Values change only by creating the trigger fields, so a change of count
@@ -244,15 +297,16 @@ void RuleSetMatcher::AppendMatches(FieldRecord& episode) const {
   bool noTrigger = triggerField == nullptr;
   size_t valueCount = episode.values.size();
   uint32_t matchedRule = UINT32_MAX;  // Match tries no further entry of this rule
-  for (size_t word = 0; word < chosen.words(); ++word) {
+  const size_t entryWords = (entries_.size() + 63) / 64;  // outputs follow the entries
+  for (size_t word = 0; word < entryWords; ++word) {
     uint64_t bits = chosen.word(word) | (noTrigger ? whileNoTrigger.word(word) : 0);
     for (; bits != 0; bits &= bits - 1) {
       const uint32_t index = CandidateSet::IndexOf(word, bits);
-      if (index >= entries_.size()) return;  // outputs follow the entries
+      if (index >= entries_.size()) break;
       if (!noTrigger && !chosen.Has(index)) continue;
       const EntryInfo& info = entries_[index];
       if (info.rule == matchedRule) continue;
-      if (const RuleOutput* output = TryEntry(episode, info, chosen)) {
+      if (const RuleOutput* output = TryEntry(episode, info, chosen, positions)) {
         episode.lists[kServiceLine].push_back(output->code);
         matchedRule = info.rule;
       }

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include <boost/unordered_map.hpp>
-
 #include "model/field_record.h"
 #include "refdata/rule_tables.h"
+#include "rules/code_index.h"
 #include "rules/code_to_group_lookup.h"
 
 namespace kelda {
 
 class CandidateSet;
+class SlotPositions;
 struct Need;
 
 // Matches a whole rule set against an episode, skipping the entries and
@@ -70,18 +70,18 @@ class RuleSetMatcher {
   // Entries waiting on one list field of the episode.
   struct ListFieldIndex {
     std::string field;
-    boost::unordered_map<std::string, EntryIndexes> byCode;
+    CodeIndex byCode;
     EntryIndexes whenPresent;
     EntryIndexes whenAbsent;
     // Trigger needs: all of them while "GateTriggerField" is absent or
     // names the field with an unusable position, else by code.
     EntryIndexes byTrigger;
-    boost::unordered_map<std::string, EntryIndexes> byTriggerCode;
+    CodeIndex byTriggerCode;
   };
   // Entries waiting on one single field of the episode.
   struct ValueFieldIndex {
     std::string field;
-    boost::unordered_map<std::string, EntryIndexes> byCode;
+    CodeIndex byCode;
     EntryIndexes whenAbsent;
   };
 
@@ -90,13 +90,20 @@ class RuleSetMatcher {
   ValueFieldIndex& ValueIndexOf(const std::string& field);
   // Match restricted to one entry: the output that holds, or null.
   const RuleOutput* TryEntry(FieldRecord& episode, const EntryInfo& info,
-                             const CandidateSet& chosen) const;
+                             const CandidateSet& chosen, const SlotPositions& positions) const;
+  // Evaluate, or for a listed-values slot the same answer from `positions`.
+  bool Holds(FieldRecord& episode, const ConditionList* conditions, uint32_t slot,
+             const SlotPositions& positions) const;
 
   const CodeToGroupLookup* lookup_ = nullptr;
   std::vector<const Rule*> rules_;         // in key order; borrowed from the rule set
   std::vector<EntryInfo> entries_;         // slot = index
   std::vector<uint64_t> always_;           // bit per slot: entries tried for every episode
   std::vector<uint64_t> prunableOutputs_;  // bit per slot: outputs tried only when chosen
+  // Bit per slot whose conditions are one DataItemInList on a list field and
+  // whose only need is that list: its answer is read from the positions the
+  // index found, without looking the values up again.
+  std::vector<uint64_t> listedValues_;
   std::vector<ListFieldIndex> listFields_;
   std::vector<ValueFieldIndex> valueFields_;
   Counts counts_;
