@@ -258,6 +258,8 @@ int RunDataCheck(const DataCheckOptions& options) {
   if (result.ok()) {
     printer.RequiredNames(data);
     printer.ConditionsWithoutList(data);
+  } else {
+    std::printf("Names the grouping modes look up: not checked, the load did not complete\n");
   }
   if (everyFileStoppedAtLineOne) {
     std::printf("Every file stopped at its first row: is the data key right?\n");
