@@ -134,6 +134,25 @@ TEST_F(RuleSetMatcherTest, LaterRulesSeeWhatEarlierRulesDid) {
   }
 }
 
+TEST_F(RuleSetMatcherTest, LongListsAndManyHitsGiveTheSameResults) {
+  // Value 66 of the window is the only listed one: positions past 64 cannot
+  // be recorded and must not be guessed.
+  std::vector<std::string> diagnoses(70, "Q");
+  diagnoses[65] = "X";
+  const ConditionList late{Cond(CT::DataItemInList, "Diagnosis", "OnlyX", 60, 70)};
+  const ConditionList early{Cond(CT::DataItemInList, "Diagnosis", "OnlyX", 1, 10)};
+  ExpectSameAsEveryRule({{"a", {Entry(&late, "late", &yes)}}, {"b", {Entry(&early, "e", &yes)}}},
+                        E().List("Diagnosis", diagnoses));
+
+  // One code meeting more slots than the position table holds.
+  RuleSet many;
+  for (int i = 0; i < 1500; ++i) {
+    many["R" + std::to_string(1000 + i)] = {Entry(i % 2 ? &late : &diagnosisX, "c", &diagnosisX)};
+  }
+  ExpectSameAsEveryRule(many, E().List("Diagnosis", {"Q", "X"}));
+  ExpectSameAsEveryRule(many, E().List("Diagnosis", diagnoses));
+}
+
 // Random rule sets over a small universe of codes, so that gates often meet
 // their needs, fields are often missing and triggers often fire.
 class RandomRules {
