@@ -3,6 +3,7 @@
 // buffer. Parsing is iterative, so the nesting depth is bounded by memory,
 // not by the stack (this runs under AddressSanitizer too, whose frames are
 // larger).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,12 @@ enum class Answer {
 
 struct HostileRequest {
   const char* name;
-  std::string request;
+  // Made when the row runs, so that only one large request is held at a time
+  // (the tests also run in 32-bit processes).
+  std::function<std::string()> request;
   Answer answer;
   std::vector<std::string> contains;  // texts the response must hold
+  size_t atLeast = 0;                 // the response's minimum length
 };
 
 std::string Repeat(const std::string& text, size_t times) {
@@ -55,112 +59,135 @@ std::string ManyEpisodes(size_t count) {
 }
 
 constexpr size_t kMillion = 1000000;
-const std::string kFiftyMegabytes(50u << 20, 'x');
+constexpr size_t kFiftyMegabytes = 50u << 20;
+std::string FiftyMegabytes() { return std::string(kFiftyMegabytes, 'x'); }
 
 std::vector<HostileRequest> HostileRequestTable() {
   return {
       {"a million nested arrays inside a spell member",
-       SpellRequest("APC", R"("Deep":)" + Repeat("[", kMillion) + Repeat("]", kMillion) + ",",
-                    Episode("E1")),
+       [] {
+         return SpellRequest("APC",
+                             R"("Deep":)" + Repeat("[", kMillion) + Repeat("]", kMillion) + ",",
+                             Episode("E1"));
+       },
        Answer::Response,
        {R"("Id":"E1")"}},
       {"a million nested objects inside an episode",
-       SpellRequest("APC", "",
-                    R"({"Id":"E1","Deep":)" + Repeat(R"({"a":)", kMillion) + "1" +
-                        Repeat("}", kMillion) + "}"),
+       [] {
+         return SpellRequest("APC", "",
+                             R"({"Id":"E1","Deep":)" + Repeat(R"({"a":)", kMillion) + "1" +
+                                 Repeat("}", kMillion) + "}");
+       },
        Answer::Response,
        {R"("Id":"E1")"}},
-      {"a million arrays opened and never closed", Repeat("[", kMillion), Answer::EmptyObject, {}},
+      {"a million arrays opened and never closed",
+       [] { return Repeat("[", kMillion); },
+       Answer::EmptyObject,
+       {}},
       {"a million objects opened after a valid start",
-       R"({"Group":"APC","Spell":)" + Repeat(R"({"a":)", kMillion),
+       [] { return R"({"Group":"APC","Spell":)" + Repeat(R"({"a":)", kMillion); },
        Answer::EmptyObject,
        {}},
       {"a 50 MB episode Id is echoed whole",
-       SpellRequest("APC", "", R"({"Id":")" + kFiftyMegabytes + R"("})"),
+       [] { return SpellRequest("APC", "", R"({"Id":")" + FiftyMegabytes() + R"("})"); },
        Answer::Response,
-       {R"("Id":")" + kFiftyMegabytes + "\""}},
+       {R"("Id":"xxxxxxxxxxxxxxxx)", R"(xxxxxxxxxxxxxxxx","Success")"},
+       kFiftyMegabytes},
       {"a 50 MB diagnosis code",
-       SpellRequest("APC", "",
-                    R"({"Id":"E1","Age":"45","SEX":"1","Diagnosis":[")" + kFiftyMegabytes +
-                        R"("],"Procedure":["K401"]})"),
+       [] {
+         return SpellRequest("APC", "",
+                             R"({"Id":"E1","Age":"45","SEX":"1","Diagnosis":[")" +
+                                 FiftyMegabytes() + R"("],"Procedure":["K401"]})");
+       },
        Answer::Response,
        {R"("Id":"E1")"}},
       {"a 50 MB member name",
-       SpellRequest("NAC", "\"" + kFiftyMegabytes + R"(":"v",)", Episode("E1")),
+       [] { return SpellRequest("NAC", "\"" + FiftyMegabytes() + R"(":"v",)", Episode("E1")); },
        Answer::Response,
        {R"("Id":"E1")"}},
       {"a 50 MB string as the whole request",
-       "\"" + kFiftyMegabytes + "\"",
+       [] { return "\"" + FiftyMegabytes() + "\""; },
        Answer::EmptyObject,
        {}},
       {"a spell of 100,000 episodes (APC)",
-       SpellRequest("APC", "", ManyEpisodes(100000)),
+       [] { return SpellRequest("APC", "", ManyEpisodes(100000)); },
        Answer::Response,
        {R"({"Id":"E0",)", R"({"Id":"E99999",)"}},
       {"a spell of 100,000 episodes (NAC groups the first)",
-       SpellRequest("NAC", "", ManyEpisodes(100000)),
+       [] { return SpellRequest("NAC", "", ManyEpisodes(100000)); },
        Answer::Response,
        {R"({"Id":"E99999",)"}},
       {"invalid UTF-8 is copied unchanged",
-       SpellRequest("APC", "", "{\"Id\":\"\xff\xfe\xc3\x28\xed\xa0\x80\xf8\x88\x80\x80\x80\"}"),
+       [] {
+         return SpellRequest("APC", "",
+                             "{\"Id\":\"\xff\xfe\xc3\x28\xed\xa0\x80\xf8\x88\x80\x80\x80\"}");
+       },
        Answer::Response,
        {"\"Id\":\"\xff\xfe\xc3\x28\xed\xa0\x80\xf8\x88\x80\x80\x80\""}},
       {"an escaped NUL ends the value",
-       SpellRequest("APC", "", R"({"Id":"ab\u0000cd","Diagnosis":["\u0000"]})"),
+       [] { return SpellRequest("APC", "", R"({"Id":"ab\u0000cd","Diagnosis":["\u0000"]})"); },
        Answer::Response,
        {R"("Id":"ab")"}},
       {"a raw NUL ends the request text where it stands",
-       SpellRequest("APC", "", R"({"Id":"E1"})") + '\0' + "garbage",
+       [] { return SpellRequest("APC", "", R"({"Id":"E1"})") + '\0' + "garbage"; },
        Answer::Response,
        {R"("Id":"E1")"}},
       {"a raw NUL inside a string cuts the request short",
-       std::string(R"({"Group":"APC","Spell":{"Id":"S)") + '\0' + R"("}})",
+       [] { return std::string(R"({"Group":"APC","Spell":{"Id":"S)") + '\0' + R"("}})"; },
        Answer::EmptyObject,
        {}},
       {"control characters are escaped in the response",
-       SpellRequest("APC", "", R"({"Id":"\u0001\b\f\n\r\t\u001f\"\\"})"),
+       [] { return SpellRequest("APC", "", R"({"Id":"\u0001\b\f\n\r\t\u001f\"\\"})"); },
        Answer::Response,
        {R"("Id":"\u0001\b\f\n\r\t\u001F\"\\")"}},
       {"a lone surrogate escape is a parse error",
-       SpellRequest("APC", "", R"({"Id":"\ud800"})"),
+       [] { return SpellRequest("APC", "", R"({"Id":"\ud800"})"); },
        Answer::EmptyObject,
        {}},
       {"a number too big for a double is a parse error",
-       SpellRequest("APC", R"("Big":1e400,)", Episode("E1")),
+       [] { return SpellRequest("APC", R"("Big":1e400,)", Episode("E1")); },
        Answer::EmptyObject,
        {}},
       {"a negative number too big for a double is a parse error",
-       SpellRequest("APC", "", R"({"Id":"E1","Age":-1e400})"),
+       [] { return SpellRequest("APC", "", R"({"Id":"E1","Age":-1e400})"); },
        Answer::EmptyObject,
        {}},
       {"an integer of 300 digits fits a double and is ignored",
-       SpellRequest("APC", R"("Big":)" + std::string(300, '9') + ",", Episode("E1")),
+       [] { return SpellRequest("APC", R"("Big":)" + std::string(300, '9') + ",", Episode("E1")); },
        Answer::Response,
        {R"("Id":"E1")"}},
       {"a tiny exponent and minus zero are ignored",
-       SpellRequest("APC", R"("Small":1e-400,"Zero":-0.0,)", Episode("E1")),
+       [] { return SpellRequest("APC", R"("Small":1e-400,"Zero":-0.0,)", Episode("E1")); },
        Answer::Response,
        {R"("Id":"E1")"}},
       {"duplicate keys at every level",
-       R"({"Group":"APC","Group":"NAC","Spell":{"Id":"S1","Id":"S2","Episodes":[)" + Episode("E1") +
-           R"(],"Episodes":[)" + Episode("E2") +
-           R"(]},"Spell":{"Id":"S3"},"ExtraEpisodeItems":["Id","Id"]})",
+       [] {
+         return R"({"Group":"APC","Group":"NAC","Spell":{"Id":"S1","Id":"S2","Episodes":[)" +
+                Episode("E1") + R"(],"Episodes":[)" + Episode("E2") +
+                R"(]},"Spell":{"Id":"S3"},"ExtraEpisodeItems":["Id","Id"]})";
+       },
        Answer::Response,
        {R"("Id":"E1")", R"("Id":"E2")"}},
       {"a field given twice in one episode",
-       SpellRequest("APC", "",
-                    R"({"Id":"E1","Age":"45","Age":"46","Diagnosis":["I219"],"Diagnosis":[]})"),
+       [] {
+         return SpellRequest(
+             "APC", "", R"({"Id":"E1","Age":"45","Age":"46","Diagnosis":["I219"],"Diagnosis":[]})");
+       },
        Answer::Response,
        {R"("Id":"E1")"}},
       {"100,000 extra episode items",
-       R"({"Group":"APC","Spell":{"Id":"S1","Episodes":[)" + Episode("E1") +
-           R"(]},"ExtraEpisodeItems":[)" + Repeat(R"("Id",)", 99999) + R"("Id"]})",
+       [] {
+         return R"({"Group":"APC","Spell":{"Id":"S1","Episodes":[)" + Episode("E1") +
+                R"(]},"ExtraEpisodeItems":[)" + Repeat(R"("Id",)", 99999) + R"("Id"]})";
+       },
        Answer::Response,
        {R"("Id":"E1")"}},
       {"100,000 diagnosis codes in one episode",
-       SpellRequest("APC", "",
-                    R"({"Id":"E1","Age":"45","SEX":"1","Diagnosis":[)" +
-                        Repeat(R"("I219",)", 99999) + R"("I10X"]})"),
+       [] {
+         return SpellRequest("APC", "",
+                             R"({"Id":"E1","Age":"45","SEX":"1","Diagnosis":[)" +
+                                 Repeat(R"("I219",)", 99999) + R"("I10X"]})");
+       },
        Answer::Response,
        {R"("Id":"E1")"}},
   };
@@ -177,13 +204,14 @@ class HostileRequests : public ::testing::Test {
 TEST_F(HostileRequests, AreAnsweredWithACompleteObject) {
   for (const HostileRequest& row : HostileRequestTable()) {
     SCOPED_TRACE(row.name);
-    const std::string response = kelda_test::ProcessFully(row.request.c_str());
+    const std::string response = kelda_test::ProcessFully(row.request().c_str());
     if (row.answer == Answer::EmptyObject) {
       EXPECT_EQ(response, "{}");
       continue;
     }
     EXPECT_EQ(response.compare(0, 11, R"({"Success":)"), 0) << response.substr(0, 200);
     EXPECT_TRUE(kelda_test::IsJsonObject(response)) << response.substr(0, 200);
+    EXPECT_GE(response.size(), row.atLeast);
     for (const std::string& text : row.contains) {
       EXPECT_NE(response.find(text), std::string::npos)
           << "missing " << text.substr(0, 80) << " in " << response.substr(0, 200);
