@@ -33,6 +33,24 @@ const char* const kRequiredRuleSetModes[] = {"APC", "NAC"};
 const char* const kValidationListNames[] = {"ADMIMETH", "Age",  "SEX", "MAINSPEF", "CLASSPAT",
                                             "TRETSPEF", "OPCS", "ICD", "ATTENDED", "REFSOURC"};
 
+// Text from the file as it can be shown: other bytes than printable ASCII
+// (a wrong key or a cut file gives plenty) as \xNN.
+std::string Printable(const std::string& text) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string shown;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F && c != '\\') {
+      shown.push_back(c);
+    } else {
+      shown += "\\x";
+      shown.push_back(kDigits[byte >> 4]);
+      shown.push_back(kDigits[byte & 15]);
+    }
+  }
+  return shown;
+}
+
 std::string RowRule(const FileReport& file) {
   if (file.maxFields < 0) return std::to_string(file.minFields) + " or more fields";
   return "exactly " + std::to_string(file.minFields) + " fields";
@@ -100,7 +118,7 @@ class CheckPrinter {
     for (const kelda::UnresolvedName& name : file.unresolved) {
       const bool list = name.kind == kelda::UnresolvedName::Kind::ListName;
       std::printf("  line %u: %s \"%s\" is not in %s%s\n", name.line, list ? "list" : "rule",
-                  name.name.c_str(), list ? "Lists.csv.enc" : "RuleDefs.csv.enc",
+                  Printable(name.name).c_str(), list ? "Lists.csv.enc" : "RuleDefs.csv.enc",
                   name.afterError ? " (after the error; the plug-in never reads it)" : "");
     }
     if (!file.skipped.empty()) {
@@ -114,7 +132,7 @@ class CheckPrinter {
         }
         std::printf("    line %u: %s%s%s\n", row.line, SkipReason(row.reason),
                     row.detail.empty() ? "" : " ",
-                    row.detail.empty() ? "" : ("\"" + row.detail + "\"").c_str());
+                    row.detail.empty() ? "" : ("\"" + Printable(row.detail) + "\"").c_str());
         ++shown;
       }
     }
@@ -158,8 +176,9 @@ class CheckPrinter {
       for (size_t i = 0; i < rule.second.size(); ++i) {
         const kelda::RuleCondition& condition = rule.second[i];
         if (condition.type != kelda::ConditionType::True && condition.list == nullptr) {
-          Warning("rule \"" + rule.first + "\" condition " + std::to_string(i + 1) + " (" +
-                  kelda::ConditionTypeName(condition.type) + ") has no list and never holds");
+          Warning("rule \"" + Printable(rule.first) + "\" condition " + std::to_string(i + 1) +
+                  " (" + kelda::ConditionTypeName(condition.type) +
+                  ") has no list and never holds");
         }
       }
     }
@@ -254,6 +273,14 @@ int RunDataCheck(const DataCheckOptions& options) {
     const FileReport& file = report.files[i];
     const bool loaded = file.end != FileEnd::NotRead && file.end != FileEnd::NotOpened;
     printer.File(file, failedFile, loaded ? TableSummary(data, i) : std::string());
+    // A file cut short, or copied without enciphering, rarely ends on a block.
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(directory + file.fileName, sizeError);
+    if (!sizeError && size % 8 != 0) {
+      printer.Problem("the file is " + std::to_string(size) +
+                      " bytes long, not a whole number of 8-byte blocks: it is cut short or "
+                      "not enciphered, and its end reads as noise");
+    }
   }
   if (result.ok()) {
     printer.RequiredNames(data);
