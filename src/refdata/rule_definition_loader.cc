@@ -44,7 +44,7 @@ LoadStatus ReferenceData::LoadRuleDefinitions(const std::string& path, FileRepor
       reader.Skip(RowSkipReason::EmptyRuleName);
       continue;
     }
-    ConditionType type;
+    ConditionType type = ConditionType::True;
     if (!ParseConditionType(fields[1], type)) {
       reader.Skip(RowSkipReason::UnknownConditionType, fields[1]);
       continue;
