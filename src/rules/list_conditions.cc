@@ -77,14 +77,28 @@ bool CodeToGroupLookup::SumDistinctValues(const FieldRecord& episode,
                                           const RuleCondition& condition) const {
   const std::vector<std::string>* values = episode.FindList(condition.dataItem);
   if (values == nullptr) return false;
-  // Only values in the list add to the sum, so only they need de-duplicating;
-  // nothing is allocated while no window value is in the list.
+  // Only values in the list add to the sum, so only they need de-duplicating.
+  // Windows are a few values: each listed value adds its rank unless an equal
+  // value came earlier, found by scanning back. Long windows sort instead.
+  const ConditionWindow window(condition, values->size());
+  constexpr size_t kScanLimit = 64;
+  int64_t sum = 0;
+  if (window.end - window.begin <= kScanLimit) {
+    for (size_t i = window.begin; i < window.end; ++i) {
+      const std::string& value = (*values)[i];
+      const int32_t* rank = FindRank(*condition.list, value);
+      if (rank == nullptr) continue;
+      bool seen = false;
+      for (size_t j = window.begin; j < i && !seen; ++j) seen = (*values)[j] == value;
+      if (!seen) sum += *rank;
+    }
+    return sum >= condition.threshold;
+  }
   struct Found {
     const std::string* code;
     int32_t rank;
   };
   std::vector<Found> found;
-  const ConditionWindow window(condition, values->size());
   for (size_t i = window.begin; i < window.end; ++i) {
     if (const int32_t* rank = FindRank(*condition.list, (*values)[i])) {
       found.push_back(Found{&(*values)[i], *rank});
@@ -92,10 +106,9 @@ bool CodeToGroupLookup::SumDistinctValues(const FieldRecord& episode,
   }
   std::sort(found.begin(), found.end(),
             [](const Found& a, const Found& b) { return *a.code < *b.code; });
-  auto last = std::unique(found.begin(), found.end(),
-                          [](const Found& a, const Found& b) { return *a.code == *b.code; });
-  int64_t sum = 0;
-  for (auto it = found.begin(); it != last; ++it) sum += it->rank;
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (i == 0 || *found[i].code != *found[i - 1].code) sum += found[i].rank;
+  }
   return sum >= condition.threshold;
 }
 

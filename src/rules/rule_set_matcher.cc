@@ -247,7 +247,8 @@ void RuleSetMatcher::AppendMatches(FieldRecord& episode) const {
   CandidateSet chosen(always_);
   // Entries chosen only because "GateTriggerField" is absent: they stay
   // candidates until the pass creates the field.
-  CandidateSet whileNoTrigger(always_.size());
+  const size_t entryWords = (entries_.size() + 63) / 64;  // outputs follow the entries
+  CandidateSet whileNoTrigger(entryWords);
   const std::string* triggerField = episode.FindValue(kGateTriggerField);
   const std::string* triggerPos = episode.FindValue(kGateTriggerPos);
   int32_t trigger = 0;
@@ -297,7 +298,6 @@ void RuleSetMatcher::AppendMatches(FieldRecord& episode) const {
   bool noTrigger = triggerField == nullptr;
   size_t valueCount = episode.values.size();
   uint32_t matchedRule = UINT32_MAX;  // Match tries no further entry of this rule
-  const size_t entryWords = (entries_.size() + 63) / 64;  // outputs follow the entries
   for (size_t word = 0; word < entryWords; ++word) {
     uint64_t bits = chosen.word(word) | (noTrigger ? whileNoTrigger.word(word) : 0);
     for (; bits != 0; bits &= bits - 1) {

@@ -50,7 +50,7 @@ class SlotPositions {
   }
 
  private:
-  static constexpr size_t kCapacity = 1024;  // a power of two, kept at most half full
+  static constexpr size_t kCapacity = 512;  // a power of two, kept at most half full
 
   static size_t Home(uint32_t slot) {
     return static_cast<size_t>((slot * 2654435761u) >> 8) & (kCapacity - 1);

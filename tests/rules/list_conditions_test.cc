@@ -104,6 +104,15 @@ TEST(ListConditions, DGVPInListReadsDgvpWhateverTheDataItem) {
   });
 }
 
+// 100 values: X (rank 1) and Y (rank 2) 33 times each, Z (rank -1) once, the
+// rest unlisted: distinct sum 1 + 2 - 1 = 2, plain sum 33 + 66 - 1 = 98.
+std::vector<std::string> LongList() {
+  std::vector<std::string> values;
+  for (int i = 0; i < 99; ++i) values.push_back(i % 3 == 0 ? "X" : i % 3 == 1 ? "Q" : "Y");
+  values.push_back("Z");
+  return values;
+}
+
 TEST(ListConditions, SumsCompareWithThreshold) {
   auto sum = [](int32_t first, int32_t last, int16_t threshold) {
     return ConditionList{Cond(CT::SumListValues, "Diagnosis", "Codes", first, last, threshold)};
@@ -134,6 +143,24 @@ TEST(ListConditions, SumsCompareWithThreshold) {
       {"no field-type check",
        E().List("Foo", {"Y"}),
        {Cond(CT::SumListValues, "Foo", "Codes", 1, 9, 2)},
+       true,
+       {},
+       {}},
+      {"long window counts each code once",
+       E().List("Diagnosis", LongList()),
+       {Cond(CT::SumDistinctValues, "Diagnosis", "Codes", 1, 200, 2)},
+       true,
+       {},
+       {}},
+      {"long window below threshold",
+       E().List("Diagnosis", LongList()),
+       {Cond(CT::SumDistinctValues, "Diagnosis", "Codes", 1, 200, 3)},
+       false,
+       {},
+       {}},
+      {"long window, every occurrence",
+       E().List("Diagnosis", LongList()),
+       {Cond(CT::SumListValues, "Diagnosis", "Codes", 1, 200, 98)},
        true,
        {},
        {}},
