@@ -70,6 +70,10 @@ struct FileReport {
   uint32_t stopLine = 0;
   int32_t stopFieldCount = 0;
   uint32_t rowsIgnored = 0;  // rows after the stopping row
+  // Rows whose last field ends in a carriage return (Windows line ends): the
+  // byte is kept, so such codes and names match nothing.
+  uint32_t rowsEndingInCarriageReturn = 0;
+  uint32_t firstCarriageReturnLine = 0;
   std::vector<SkippedRow> skipped;
   std::vector<UnresolvedName> unresolved;
 

@@ -39,6 +39,10 @@ bool RowRuleReader::NextRow() {
         ++report_->rowsIgnored;
       } else {
         ++report_->rowsRead;
+        const std::string& last = reader_.fields().back();
+        if (!last.empty() && last.back() == '\r' && report_->rowsEndingInCarriageReturn++ == 0) {
+          report_->firstCarriageReturnLine = reader_.rowLine();
+        }
       }
     }
     return true;

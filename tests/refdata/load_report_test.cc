@@ -75,6 +75,16 @@ TEST_F(LoadReporting, BlankLinesAndFillerAtTheEndAreNotLostRows) {
   EXPECT_EQ(File(kServiceLineToOutputCodeFile).stopFieldCount, 1);
 }
 
+TEST_F(LoadReporting, CountsRowsEndingInCarriageReturn) {
+  DataFileTexts files = MinimalDataFiles();
+  files[kValidationListsFile] = "SEX,1\nSEX,2\r\nAge,40\r\n";
+  ASSERT_TRUE(LoadWith(files).ok());
+  EXPECT_EQ(File(kValidationListsFile).rowsEndingInCarriageReturn, 2u);
+  EXPECT_EQ(File(kValidationListsFile).firstCarriageReturnLine, 2u);
+  EXPECT_EQ(data_.validationLists.at("SEX").count("2\r"), 1u);  // kept as it is
+  EXPECT_EQ(File(kListsFile).rowsEndingInCarriageReturn, 0u);
+}
+
 TEST_F(LoadReporting, SkippedRowsCarryLineAndReason) {
   DataFileTexts files = MinimalDataFiles();
   files[kRuleDefinitionsFile] += ",True,,,,,\nR9,IsInList,Procedure,1,1,0,\n";

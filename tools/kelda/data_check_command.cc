@@ -115,6 +115,13 @@ class CheckPrinter {
         break;
     }
     if (!tables.empty()) std::printf("  %s\n", tables.c_str());
+    if (file.rowsEndingInCarriageReturn != 0) {
+      Problem(Plural(file.rowsEndingInCarriageReturn, "row") +
+              " end in a carriage return, from line " +
+              std::to_string(file.firstCarriageReturnLine) +
+              " on: the file has Windows line ends, and the carriage return stays part of the "
+              "last field, so those codes match nothing");
+    }
     for (const kelda::UnresolvedName& name : file.unresolved) {
       const bool list = name.kind == kelda::UnresolvedName::Kind::ListName;
       std::printf("  line %u: %s \"%s\" is not in %s%s\n", name.line, list ? "list" : "rule",
