@@ -6,10 +6,12 @@
 // which the plug-in accepts without a word.
 #include "data_check_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "data_key.h"
 #include "refdata/condition_type_names.h"
@@ -210,15 +212,18 @@ std::string TableSummary(const kelda::ReferenceData& data, size_t index) {
     case 2:
       return Plural(static_cast<uint32_t>(data.ruleDefinitions.size()), "rule");
     case 3: {
-      std::string sets;
+      std::vector<std::string> sets;
       for (const auto& mode : data.ruleSets) {
         for (const auto& set : mode.second) {
-          if (!sets.empty()) sets += ", ";
-          sets += mode.first + "/" + set.first + " " +
-                  Plural(static_cast<uint32_t>(set.second.size()), "rule key");
+          sets.push_back(mode.first + "/" + set.first + " " +
+                         Plural(static_cast<uint32_t>(set.second.size()), "rule key"));
         }
       }
-      return sets.empty() ? "no rule sets" : "rule sets: " + sets;
+      if (sets.empty()) return "no rule sets";
+      std::sort(sets.begin(), sets.end());
+      std::string text = "rule sets:";
+      for (const std::string& set : sets) text += (text.back() == ':' ? " " : ", ") + set;
+      return text;
     }
     case 4:
       return Plural(static_cast<uint32_t>(data.npocByServiceLine.size()), "service line") +
