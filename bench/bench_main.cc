@@ -26,6 +26,9 @@ namespace {
 // Remembers each run's time per iteration and rates, and prints as usual.
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
+  // Plain text, for pasting into RESULTS.md.
+  RecordingReporter() : ConsoleReporter(OO_Tabular) {}
+
   struct Figures {
     double secondsPerIteration = 0;
     double itemsPerSecond = 0;

@@ -5,10 +5,12 @@
  *
  * Prints whether CS_Prepare succeeded, the peak working set and the peak
  * committed private memory (page-file usage), before and after. */
+#include <windows.h>
+/* psapi.h needs the types of windows.h. */
 #include <psapi.h>
+
 #include <stdbool.h>
 #include <stdio.h>
-#include <windows.h>
 
 typedef bool (*PrepareFunction)(const char*);
 
