@@ -30,14 +30,13 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 # would ask for a download.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
-# The first program run in a prefix boots it, once, even when tests start in
-# parallel. Wine writes its registry files lazily, so a marker of our own
-# says the boot is done; flock -o keeps Wine's long-lived helper processes
-# from inheriting the lock.
-if [ ! -f "$WINEPREFIX/.kelda-booted" ]; then
-  mkdir -p "$WINEPREFIX"
-  flock -o "$WINEPREFIX/.kelda-boot.lock" sh -c \
-    '[ -f "$WINEPREFIX/.kelda-booted" ] || { wineboot -i >/dev/null 2>&1 && touch "$WINEPREFIX/.kelda-booted"; }'
-fi
+# Boots the prefix (creating it the first time) before the program runs, so
+# that Wine's long-lived helper processes are started here, with no hold on
+# the program's output: CTest waits until every holder of that output exits.
+# When the prefix is up, this takes a fraction of a second. The lock keeps
+# parallel tests from booting at once; flock -o keeps the helpers from
+# inheriting it.
+mkdir -p "$WINEPREFIX"
+flock -o "$WINEPREFIX/.kelda-boot.lock" wineboot -i </dev/null >/dev/null 2>&1
 
 exec wine "$@"
