@@ -6,9 +6,15 @@
 //           its summary, update the progress line.
 // At most kBatchesPerThread batches per thread are in flight, and finished
 // batches are reused, so memory does not grow with the input.
+//
+// The pipeline already runs each serial stage on one thread at a time and
+// hands a batch from stage to stage safely, but through a library that
+// thread checkers do not see into. The uncontended locks below state the
+// same order in a form they do see; they cost a few nanoseconds a batch.
 #include "group_pipeline.h"
 
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include <rapidjson/document.h>
@@ -36,6 +42,7 @@ using ArenaDocument =
                                rapidjson::MemoryPoolAllocator<>>;
 
 struct WorkBatch {
+  std::mutex handOver;            // held by the stage working on the batch
   std::vector<SpellWork> spells;  // the first `count` are this batch's
   std::size_t count = 0;
   std::uint64_t bytesRead = 0;  // of all inputs, once this batch was read
@@ -179,12 +186,16 @@ PipelineOutcome RunGroupPipeline(const PipelineSettings& settings) {
   std::uint64_t sourceProblems = 0;
   const unsigned jobs = settings.jobs == 0 ? 1 : settings.jobs;
 
+  std::mutex readStage;
+  std::mutex writeStage;
   auto read = [&](tbb::flow_control& control) -> WorkBatch* {
+    std::lock_guard<std::mutex> stage(readStage);
     WorkBatch* batch = nullptr;
     if (!spare.try_pop(batch)) {
       owned.push_back(std::make_unique<WorkBatch>());
       batch = owned.back().get();
     }
+    std::lock_guard<std::mutex> working(batch->handOver);
     if (!reader.Fill(*batch)) {
       spare.push(batch);
       control.stop();
@@ -195,10 +206,13 @@ PipelineOutcome RunGroupPipeline(const PipelineSettings& settings) {
     return batch;
   };
   auto group = [&](WorkBatch* batch) -> WorkBatch* {
+    std::lock_guard<std::mutex> working(batch->handOver);
     GroupBatch(settings, *batch);
     return batch;
   };
   auto write = [&](WorkBatch* batch) {
+    std::lock_guard<std::mutex> stage(writeStage);
+    std::unique_lock<std::mutex> working(batch->handOver);
     if (!batch->output.empty() && std::fwrite(batch->output.data(), 1, batch->output.size(),
                                               settings.output) != batch->output.size()) {
       outcome.outputFailed = true;
@@ -218,6 +232,7 @@ PipelineOutcome RunGroupPipeline(const PipelineSettings& settings) {
       settings.progress->Update(outcome.summary.spells, batch->bytesRead);
     }
     batch->Reset();
+    working.unlock();
     spare.push(batch);
   };
 
@@ -230,6 +245,9 @@ PipelineOutcome RunGroupPipeline(const PipelineSettings& settings) {
             tbb::make_filter<WorkBatch*, void>(tbb::filter_mode::serial_in_order, write));
   });
 
+  // The stages' results, taken under their locks for the same reason.
+  std::lock_guard<std::mutex> readDone(readStage);
+  std::lock_guard<std::mutex> writeDone(writeStage);
   outcome.summary.inputProblems += sourceProblems;
   if (messagesShown > kMessagesShown && settings.messages != nullptr) {
     std::fprintf(settings.messages, "%s%llu more input problems not shown\n", kPrefix,
