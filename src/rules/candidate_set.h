@@ -34,6 +34,10 @@ class CandidateSet {
   void Add(const std::vector<uint32_t>& slots) {
     for (uint32_t slot : slots) Add(slot);
   }
+  // Adds every member of `other`, a set of at most this one's length.
+  void AddAll(const std::vector<uint64_t>& other) {
+    for (size_t i = 0; i < other.size() && i < size_; ++i) words_[i] |= other[i];
+  }
   bool Has(uint32_t slot) const { return (words_[slot / 64] >> (slot % 64) & 1) != 0; }
 
   size_t words() const { return size_; }

@@ -106,7 +106,7 @@ RuleSetMatcher::ListFieldIndex& RuleSetMatcher::ListIndexOf(const std::string& f
   for (ListFieldIndex& index : listFields_) {
     if (index.field == field) return index;
   }
-  listFields_.push_back(ListFieldIndex{field, {}, {}, {}, {}, {}});
+  listFields_.push_back(ListFieldIndex{field, {}, {}, {}, {}, {}, {}});
   return listFields_.back();
 }
 
@@ -206,6 +206,8 @@ void RuleSetMatcher::Prepare(const RuleSet& ruleSet, const CodeToGroupLookup& lo
     SortUnique(index.whenPresent);
     SortUnique(index.whenAbsent);
     SortUnique(index.byTrigger);
+    index.byTriggerWords.assign(index.byTrigger.empty() ? 0 : (entries_.size() + 63) / 64, 0);
+    for (uint32_t entry : index.byTrigger) Set(index.byTriggerWords, entry);
     index.byTriggerCode.Finish();
   }
   for (ValueFieldIndex& index : valueFields_) {
@@ -275,7 +277,7 @@ void RuleSetMatcher::AppendMatches(FieldRecord& episode) const {
     if (values->size() > 64) positions.GiveUp();
     addByCode(index.byCode, *values);
     if (triggerField == nullptr) {
-      whileNoTrigger.Add(index.byTrigger);
+      whileNoTrigger.AddAll(index.byTriggerWords);
     } else if (*triggerField == index.field) {
       if (positionUsable) {
         addByCode(index.byTriggerCode, *values);

@@ -76,6 +76,7 @@ class RuleSetMatcher {
     // Trigger needs: all of them while "GateTriggerField" is absent or
     // names the field with an unusable position, else by code.
     EntryIndexes byTrigger;
+    std::vector<uint64_t> byTriggerWords;  // the same as a set of entries
     CodeIndex byTriggerCode;
   };
   // Entries waiting on one single field of the episode.
