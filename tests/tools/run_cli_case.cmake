@@ -9,6 +9,9 @@
 #   -DFILES=<actual=golden;...>  optional further files to compare
 #   -DSCRUB=<text=label;...> optional: texts replaced before comparing
 #                            (machine-specific paths)
+#   -DSTDERR_CONTAINS=<text;...>  optional: instead of GOLDEN.stderr, texts
+#                            that standard error must contain (for messages
+#                            that another command's report fills in)
 #
 # With the environment variable KELDA_UPDATE_GOLDEN=1 the golden files are
 # rewritten from this run instead.
@@ -66,7 +69,16 @@ function(check_text golden actual_text what)
 endfunction()
 
 check_text(${GOLDEN}.stdout "${actual_stdout}" "standard output")
-check_text(${GOLDEN}.stderr "${actual_stderr}" "standard error")
+if(STDERR_CONTAINS)
+  foreach(text IN LISTS STDERR_CONTAINS)
+    string(FIND "${actual_stderr}" "${text}" at)
+    if(at EQUAL -1)
+      set(failures "${failures}\nstandard error lacks \"${text}\":\n${actual_stderr}")
+    endif()
+  endforeach()
+else()
+  check_text(${GOLDEN}.stderr "${actual_stderr}" "standard error")
+endif()
 check_text(${GOLDEN}.exit "${actual_exit}" "exit status")
 
 foreach(pair IN LISTS FILES)
