@@ -180,14 +180,16 @@ void RuleSetMatcher::Prepare(const RuleSet& ruleSet, const CodeToGroupLookup& lo
       rule = std::max(rule, 1);
       if (IsListedValuesTest(entries_[entry].entry->gate)) Set(listedValues_, entry);
     }
-    // Outputs whose needs can be judged at the start; trigger needs would
-    // need judging again during the pass, so those outputs are always tried.
+    // Outputs are indexed only when their needs are on list fields: a test
+    // of a single field costs one lookup when tried, less than indexing it
+    // for every episode. Trigger needs would need judging again during the
+    // pass, so those outputs are tried too.
     uint32_t slot = entries_[entry].firstOutput;
     for (const RuleOutput& output : entries_[entry].entry->outputs) {
       const ConditionNeeds own = NeedsOf(output.conditions);
       const bool prunable =
           !own.unconditional && std::none_of(own.needs.begin(), own.needs.end(), [](const Need& n) {
-            return Unstable(n) || n.kind == NeedKind::kTrigger;
+            return Unstable(n) || n.kind == NeedKind::kTrigger || n.kind == NeedKind::kValueCode;
           });
       if (prunable) {
         Set(prunableOutputs_, slot);
