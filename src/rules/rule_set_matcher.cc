@@ -41,9 +41,9 @@ const std::string kServiceLine = "ServiceLine";
 const std::string kGateTriggerField = "GateTriggerField";
 const std::string kGateTriggerPos = "GateTriggerPos";
 
-void SortUnique(std::vector<uint32_t>& entries) {
-  std::sort(entries.begin(), entries.end());
-  entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+void SortUnique(std::vector<uint32_t>& slots) {
+  std::sort(slots.begin(), slots.end());
+  slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
 }
 
 // A need on a field that matching itself changes cannot be judged at the
@@ -97,6 +97,8 @@ void RuleSetMatcher::Reset() {
   rules_.clear();
   entries_.clear();
   always_.clear();
+  prunableOutputs_.clear();
+  listedValues_.clear();
   listFields_.clear();
   valueFields_.clear();
   counts_ = Counts{};

@@ -31,9 +31,9 @@ struct Need;
 // nothing and leave no trace.
 //
 // Prepare indexes the rule set: for each field and code, the entries and
-// outputs (slots) whose needs that code meets. Prepare and Reset run alone; afterwards the matcher
-// is read-only and Append* may run on many threads, each on its own
-// episode. The rule set and the lookup are borrowed and must outlive the
+// outputs (slots) whose needs that code meets. Prepare and Reset run alone;
+// afterwards the matcher is read-only and Append* may run on many threads,
+// each on its own episode. The rule set and the lookup are borrowed and must outlive the
 // matcher's use (rule set: until the next load; lookup: the owning mode's).
 class RuleSetMatcher {
  public:
@@ -60,30 +60,30 @@ class RuleSetMatcher {
  private:
   // Slots: the entries, rule by rule and each rule's in order, then the
   // outputs, entry by entry.
-  using EntryIndexes = std::vector<uint32_t>;  // slots, ascending, distinct
+  using Slots = std::vector<uint32_t>;  // ascending, distinct
 
   struct EntryInfo {
     uint32_t rule;
     const TriggerEntry* entry;
     uint32_t firstOutput;  // slot of its first output
   };
-  // Entries waiting on one list field of the episode.
+  // Slots waiting on one list field of the episode.
   struct ListFieldIndex {
     std::string field;
     CodeIndex byCode;
-    EntryIndexes whenPresent;
-    EntryIndexes whenAbsent;
+    Slots whenPresent;
+    Slots whenAbsent;
     // Trigger needs: all of them while "GateTriggerField" is absent or
     // names the field with an unusable position, else by code.
-    EntryIndexes byTrigger;
+    Slots byTrigger;
     std::vector<uint64_t> byTriggerWords;  // the same as a set of entries
     CodeIndex byTriggerCode;
   };
-  // Entries waiting on one single field of the episode.
+  // Slots waiting on one single field of the episode.
   struct ValueFieldIndex {
     std::string field;
     CodeIndex byCode;
-    EntryIndexes whenAbsent;
+    Slots whenAbsent;
   };
 
   void Register(const Need& need, uint32_t slot);

@@ -264,6 +264,11 @@ TEST(RuleSetMatcher, PrunedMatchingEqualsMatchingEveryRule) {
       const Outcome full = RunPass(
           episode, [&](FieldRecord& e) { AppendEveryRule(random.lookup(), random.ruleSet(), e); });
       ASSERT_EQ(Dump(pruned), Dump(full)) << "seed " << seed << " episode " << i;
+      if (i == 0) {
+        const Outcome unpruned =
+            RunPass(episode, [&](FieldRecord& e) { matcher.AppendMatchesOfEveryRule(e); });
+        ASSERT_EQ(Dump(unpruned), Dump(full)) << "seed " << seed;
+      }
       ++cases;
       if (full.thrown) ++thrown;
       if (!full.episode.errors.empty()) ++withErrors;
