@@ -4,6 +4,7 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -279,6 +280,31 @@ TEST(RuleSetMatcher, PrunedMatchingEqualsMatchingEveryRule) {
   EXPECT_GT(thrown, cases / 50);
   EXPECT_GT(withErrors, cases / 10);
   EXPECT_GT(skippedSome, 200u);
+}
+
+// One prepared matcher and lookup, many threads, each on its own episodes.
+TEST(RuleSetMatcher, ConcurrentPassesAgreeWithOnePass) {
+  RandomRules random(7);
+  RuleSetMatcher matcher;
+  matcher.Prepare(random.ruleSet(), random.lookup());
+  std::vector<FieldRecord> episodes;
+  for (int i = 0; i < 200; ++i) episodes.push_back(random.Episode());
+  std::vector<std::string> expected;
+  for (const FieldRecord& episode : episodes) {
+    expected.push_back(Dump(RunPass(episode, [&](FieldRecord& e) { matcher.AppendMatches(e); })));
+  }
+  std::vector<std::vector<std::string>> seen(4);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < seen.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (const FieldRecord& episode : episodes) {
+        seen[t].push_back(
+            Dump(RunPass(episode, [&](FieldRecord& e) { matcher.AppendMatches(e); })));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const auto& results : seen) EXPECT_EQ(results, expected);
 }
 
 }  // namespace
