@@ -37,7 +37,9 @@ class BufferBounds : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     const std::string folder = kelda_test::SampleDataFolder();
-    if (!folder.empty()) ASSERT_TRUE(CS_Prepare(folder.c_str()));
+    if (!folder.empty()) {
+      ASSERT_TRUE(CS_Prepare(folder.c_str()));
+    }
   }
 };
 

@@ -197,7 +197,9 @@ class HostileRequests : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     const std::string folder = kelda_test::SampleDataFolder();
-    if (!folder.empty()) ASSERT_TRUE(CS_Prepare(folder.c_str()));
+    if (!folder.empty()) {
+      ASSERT_TRUE(CS_Prepare(folder.c_str()));
+    }
   }
 };
 
