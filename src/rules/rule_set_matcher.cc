@@ -263,9 +263,7 @@ void RuleSetMatcher::AppendMatches(FieldRecord& episode) const {
   SlotPositions positions;
   auto addByCode = [&](const CodeIndex& byCode, const std::vector<std::string>& values) {
     for (size_t position = 0; position < values.size(); ++position) {
-      const CodeIndex::Slots* slots = byCode.Find(values[position]);
-      if (slots == nullptr) continue;
-      for (uint32_t slot : *slots) {
+      for (uint32_t slot : byCode.Find(values[position])) {
         chosen.Add(slot);
         if (Has(listedValues_, slot)) positions.Add(slot, position);
       }
@@ -296,7 +294,7 @@ void RuleSetMatcher::AppendMatches(FieldRecord& episode) const {
       chosen.Add(index.whenAbsent);
       continue;
     }
-    if (const CodeIndex::Slots* slots = index.byCode.Find(*value)) chosen.Add(*slots);
+    for (uint32_t slot : index.byCode.Find(*value)) chosen.Add(slot);
   }
 
   // Values change only by creating the trigger fields, so a change of count
