@@ -20,12 +20,13 @@ void CodeIndex::Finish() {
   // Sort and de-duplicate each code's slots in place, closing the gaps.
   uint32_t write = 0;
   for (size_t i = 0; i < codeCount; ++i) {
-    const auto first = slots_.begin() + offsets_[i];
-    auto last = slots_.begin() + offsets_[i + 1];
+    uint32_t* const first = slots_.data() + offsets_[i];
+    uint32_t* last = slots_.data() + offsets_[i + 1];
     std::sort(first, last);
     last = std::unique(first, last);
     offsets_[i] = write;
-    for (auto it = first; it != last; ++it) slots_[write++] = *it;  // write never passes it
+    for (const uint32_t* it = first; it != last; ++it)
+      slots_[write++] = *it;  // write never passes it
   }
   offsets_[codeCount] = write;
   slots_.resize(write);
