@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <CLI/CLI.hpp>
 
 #include "commands.h"
@@ -90,6 +92,21 @@ std::int64_t TotalKnownSize(const std::vector<std::string>& inputs) {
   return total;
 }
 
+// Whether `output` names the same existing file as one of the inputs, which
+// opening it for writing would empty before it is read.
+bool OutputIsAnInput(const std::string& output, const std::vector<std::string>& inputs) {
+  struct stat target {};
+  if (stat(output.c_str(), &target) != 0) return false;
+  for (const std::string& input : inputs) {
+    struct stat source {};
+    if (input != "-" && stat(input.c_str(), &source) == 0 && source.st_dev == target.st_dev &&
+        source.st_ino == target.st_ino) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool WriteTextFile(const std::string& path, const std::string& text) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
@@ -114,6 +131,10 @@ int RunGroup(const GroupOptions& options) {
 
   std::FILE* output = stdout;
   if (!options.output.empty() && options.output != "-") {
+    if (OutputIsAnInput(options.output, settings.inputs)) {
+      std::fprintf(stderr, "kelda group: the output %s is also an input\n", options.output.c_str());
+      return kUsageOrDataError;
+    }
     output = std::fopen(options.output.c_str(), "wb");
     if (output == nullptr) {
       std::fprintf(stderr, "kelda group: cannot write %s: %s\n", options.output.c_str(),
