@@ -1,5 +1,7 @@
 // `kelda group` and `kelda schema`: a host of the plug-in for batch work.
 // Both use only the plug-in's public C API.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -10,8 +12,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include <CLI/CLI.hpp>
 
