@@ -225,10 +225,9 @@ bool RuleSetMatcher::Holds(FieldRecord& episode, const ConditionList* conditions
   if (!positions.complete() || !Has(listedValues_, slot)) {
     return lookup_->Evaluate(episode, conditions);
   }
-  const RuleCondition& condition = conditions->front();
-  const std::vector<std::string>* values = episode.FindList(condition.dataItem);
-  if (values == nullptr) return false;
-  const ConditionWindow window(condition, values->size());
+  // Bits exist only below the field's length, so clipping the window at 64
+  // instead of at that length changes nothing.
+  const ConditionWindow window(conditions->front(), 64);
   return (positions.Of(slot) & BitsBetween(window.begin, window.end)) != 0;
 }
 
