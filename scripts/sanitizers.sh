@@ -16,7 +16,15 @@ step() { printf '\n==== %s\n' "$*"; }
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
-export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+# The system's TBB is not instrumented: tests/robustness/tsan_suppressions.txt
+# drops the reports it causes, and addr2line symbolizes them quietly (the LLVM
+# symbolizer prints an error for every stack address it is asked about).
+tsan_options=halt_on_error=1:second_deadlock_stack=1
+tsan_options+=:suppressions=$PWD/tests/robustness/tsan_suppressions.txt
+if command -v addr2line >/dev/null; then
+  tsan_options+=:external_symbolizer_path=$(command -v addr2line)
+fi
+export TSAN_OPTIONS=${TSAN_OPTIONS:-$tsan_options}
 
 for preset in asan tsan; do
   step "$preset: configure, build, test"
