@@ -7,17 +7,19 @@
 #include <vector>
 
 #include <boost/unordered_map.hpp>
-#include <boost/unordered_set.hpp>
+
+#include "refdata/flat_code_table.h"
 
 namespace kelda {
 
 // A named set of valid codes (ValidationLists file).
-using ValidationList = boost::unordered_set<std::string>;
+using ValidationList = FlatCodeSet;
 
 // A named list of codes with their rank, -1 where the file gives none
-// (Lists file). Node-based: an entry never moves while its table lives, so
+// (Lists file). The entries of one list may move as it grows; the lists
+// themselves are values of a node-based table (ReferenceData::codeLists), so
 // rule conditions and the modes keep plain pointers to lists.
-using CodeList = boost::unordered_map<std::string, int32_t>;
+using CodeList = FlatCodeMap;
 
 enum class ConditionType : int32_t {
   DataItemInList = 0,

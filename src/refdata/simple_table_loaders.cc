@@ -5,6 +5,9 @@
 //   ServiceLineToOutputCode.csv.enc  service line, output code  (exactly 2 fields)
 // Cells are kept byte for byte. A later row for the same key replaces the
 // earlier value; a rank that does not convert is -1.
+#include <utility>
+#include <vector>
+
 #include "refdata/number_cell.h"
 #include "refdata/reference_data.h"
 #include "refdata/row_rule_reader.h"
@@ -53,18 +56,30 @@ bool ReferenceData::LoadLists(const std::string& path, FileReport* report) {
   codeLists.clear();
   RowRuleReader reader(3, 3, report);
   if (!reader.Open(path, dataKey, CsvOptions{})) return false;
+  // The rows of one list usually follow each other. They are gathered and
+  // added when the name changes, so each list is sized once for its rows
+  // instead of growing (and rehashing) step by step.
   std::string currentName;
   CodeList* current = nullptr;
+  std::vector<std::pair<std::string, int32_t>> pending;
+  auto flush = [&] {
+    if (current == nullptr) return;
+    current->reserve(current->size() + pending.size());
+    for (auto& entry : pending) current->insert_or_assign(std::move(entry.first), entry.second);
+    pending.clear();
+  };
   while (reader.NextRow()) {
     const auto& fields = reader.fields();
     int32_t rank = -1;
     if (!fields[2].empty()) ParseInt32Cell(fields[2], rank);  // -1 stays on failure
     if (current == nullptr || fields[0] != currentName) {
+      flush();
       current = &codeLists[fields[0]];
       currentName = fields[0];
     }
-    (*current)[fields[1]] = rank;
+    pending.emplace_back(fields[1], rank);
   }
+  flush();
   return true;
 }
 

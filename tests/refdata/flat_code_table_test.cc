@@ -1,0 +1,221 @@
+#include "refdata/flat_code_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace kelda {
+namespace {
+
+using std::string_literals::operator""s;
+
+// Assignments made in order with operator[], then lookups with the rank
+// expected (nullopt-like: `present` false when the code must be absent).
+struct Probe {
+  std::string code;
+  bool present;
+  int32_t rank;
+};
+struct MapCase {
+  const char* name;
+  std::vector<std::pair<std::string, int32_t>> assignments;
+  std::vector<Probe> probes;
+  size_t size;
+};
+
+TEST(FlatCodeMap, AssignmentsAndLookupsCompareExactBytes) {
+  const MapCase cases[] = {
+      {"empty table", {}, {{"A", false, 0}, {"", false, 0}}, 0},
+      {"later row replaces the rank", {{"K401", 5}, {"K401", 9}}, {{"K401", true, 9}}, 1},
+      {"empty code is a code", {{"", 7}}, {{"", true, 7}, {" ", false, 0}}, 1},
+      {"one byte differs",
+       {{"K401", 1}, {"K402", 2}},
+       {{"K401", true, 1}, {"K402", true, 2}, {"K403", false, 0}, {"L401", false, 0}},
+       2},
+      {"prefix and extension are different codes",
+       {{"K40", 1}, {"K401", 2}},
+       {{"K40", true, 1}, {"K401", true, 2}, {"K4", false, 0}, {"K4012", false, 0}},
+       2},
+      {"case matters", {{"abc", 1}}, {{"abc", true, 1}, {"ABC", false, 0}, {"Abc", false, 0}}, 1},
+      {"no trimming",
+       {{" A", 1}, {"A ", 2}},
+       {{"A", false, 0}, {" A", true, 1}, {"A ", true, 2}},
+       2},
+      {"embedded and trailing NUL bytes",
+       {{"A"s, 1}, {"A\0"s, 2}, {"A\0B"s, 3}},
+       {{"A"s, true, 1}, {"A\0"s, true, 2}, {"A\0B"s, true, 3}, {"A\0\0"s, false, 0}},
+       3},
+      {"long codes beyond a short-string buffer",
+       {{std::string(40, 'x'), 1}, {std::string(40, 'x') + "y", 2}},
+       {{std::string(40, 'x'), true, 1}, {std::string(39, 'x'), false, 0}},
+       2},
+      {"negative and extreme ranks",
+       {{"a", -1}, {"b", INT32_MIN}, {"c", INT32_MAX}},
+       {{"a", true, -1}, {"b", true, INT32_MIN}, {"c", true, INT32_MAX}},
+       3},
+  };
+  for (const MapCase& c : cases) {
+    FlatCodeMap map;
+    for (const auto& [code, rank] : c.assignments) map[code] = rank;
+    EXPECT_EQ(map.size(), c.size) << c.name;
+    EXPECT_EQ(map.empty(), c.size == 0) << c.name;
+    for (const Probe& probe : c.probes) {
+      auto it = map.find(probe.code);
+      ASSERT_EQ(it != map.end(), probe.present) << c.name << ": '" << probe.code << "'";
+      EXPECT_EQ(map.count(probe.code), probe.present ? 1u : 0u) << c.name;
+      if (probe.present) {
+        EXPECT_EQ(it->first, probe.code) << c.name;
+        EXPECT_EQ(it->second, probe.rank) << c.name;
+        EXPECT_EQ(map.at(probe.code), probe.rank) << c.name;
+      }
+    }
+  }
+}
+
+TEST(FlatCodeMap, InsertKeepsThePresentEntryAndAssignReplacesIt) {
+  FlatCodeMap map{{"A", 1}, {"B", 2}, {"A", 3}};  // like insert: the first "A" stays
+  EXPECT_EQ(map.size(), 2u);
+  EXPECT_EQ(map.at("A"), 1);
+
+  auto [it, inserted] = map.emplace("A", 4);
+  EXPECT_FALSE(inserted);
+  EXPECT_EQ(it->second, 1);
+  EXPECT_TRUE(map.insert({"C", 5}).second);
+  EXPECT_EQ(map.at("C"), 5);
+
+  map.insert_or_assign(std::string("A"), 6);
+  map.insert_or_assign(std::string("D"), 7);
+  EXPECT_EQ(map.at("A"), 6);
+  EXPECT_EQ(map.at("D"), 7);
+  EXPECT_EQ(map["E"], 0);  // created
+  EXPECT_EQ(map.size(), 5u);
+  EXPECT_THROW(map.at("F"), std::out_of_range);
+}
+
+TEST(FlatCodeMap, LookupsTakeViewsAndPointersWithoutAString) {
+  FlatCodeMap map{{"K401", 5}};
+  const char text[] = "K4012";
+  EXPECT_EQ(map.count(std::string_view(text, 4)), 1u);
+  EXPECT_EQ(map.count(std::string_view(text, 5)), 0u);
+  EXPECT_EQ(map.count("K401"), 1u);
+  EXPECT_EQ(map.find(std::string("K401"))->second, 5);
+}
+
+TEST(FlatCodeMap, EqualityIgnoresOrderAndCopiesAreIndependent) {
+  const FlatCodeMap a{{"A", 1}, {"B", 2}};
+  FlatCodeMap b{{"B", 2}, {"A", 1}};
+  EXPECT_EQ(a, b);
+  b["A"] = 9;
+  EXPECT_NE(a, b);
+  EXPECT_NE(a, (FlatCodeMap{{"A", 1}}));
+  EXPECT_NE(a, (FlatCodeMap{{"A", 1}, {"C", 2}}));
+
+  FlatCodeMap copy = a;
+  copy["Z"] = 3;
+  EXPECT_EQ(a.size(), 2u);
+  EXPECT_EQ(copy.count("A"), 1u);
+  FlatCodeMap moved = std::move(copy);
+  EXPECT_EQ(moved.at("Z"), 3);
+  EXPECT_EQ(moved.at("B"), 2);
+}
+
+TEST(FlatCodeMap, ClearEmptiesAndTheTableIsReusable) {
+  FlatCodeMap map;
+  for (int i = 0; i < 100; ++i) map[std::to_string(i)] = i;
+  map.clear();
+  EXPECT_TRUE(map.empty());
+  EXPECT_EQ(map.begin(), map.end());
+  EXPECT_EQ(map.count("5"), 0u);
+  map["5"] = 50;
+  EXPECT_EQ(map.size(), 1u);
+  EXPECT_EQ(map.at("5"), 50);
+}
+
+// Random codes over a small alphabet, so that many share prefixes and
+// differ in one byte, grown from empty through many rehashes; every step is
+// checked against the standard unordered map.
+TEST(FlatCodeMap, AgreesWithStandardMapThroughManyRehashes) {
+  for (const bool reserved : {false, true}) {
+    std::mt19937 random(2223);
+    std::uniform_int_distribution<int> length(0, 6);
+    std::uniform_int_distribution<int> letter(0, 3);
+    std::uniform_int_distribution<int32_t> rank(-3, 100);
+    auto randomCode = [&] {
+      std::string code(static_cast<size_t>(length(random)), 'A');
+      for (char& c : code) c = "AB0\0"[letter(random)];
+      return code;
+    };
+    FlatCodeMap map;
+    if (reserved) map.reserve(3000);
+    std::unordered_map<std::string, int32_t> expected;
+    for (int i = 0; i < 20000; ++i) {
+      const std::string code = randomCode();
+      const int32_t value = rank(random);
+      switch (i % 3) {
+        case 0:
+          map[code] = value;
+          expected[code] = value;
+          break;
+        case 1:
+          map.emplace(code, value);
+          expected.emplace(code, value);
+          break;
+        default:
+          map.insert_or_assign(std::string(code), value);
+          expected[code] = value;
+          break;
+      }
+      const std::string probe = randomCode();
+      auto found = expected.find(probe);
+      ASSERT_EQ(map.count(probe), found != expected.end() ? 1u : 0u) << "step " << i;
+      if (found != expected.end()) {
+        ASSERT_EQ(map.at(probe), found->second) << "step " << i;
+      }
+    }
+    ASSERT_EQ(map.size(), expected.size());
+    std::unordered_map<std::string, int32_t> seen;
+    for (const auto& entry : map) {
+      EXPECT_TRUE(seen.emplace(entry.first, entry.second).second) << "seen twice: " << entry.first;
+    }
+    EXPECT_EQ(seen, expected) << (reserved ? "reserved" : "grown");
+  }
+}
+
+TEST(FlatCodeSet, HoldsEachCodeOnce) {
+  FlatCodeSet set{"1", "2", "1"};
+  EXPECT_EQ(set.size(), 2u);
+  EXPECT_FALSE(set.insert("2").second);
+  EXPECT_TRUE(set.insert("").second);
+  EXPECT_TRUE(set.insert("2\r").second);
+  EXPECT_EQ(set.size(), 4u);
+  for (const char* code : {"1", "2", "", "2\r"}) EXPECT_EQ(set.count(code), 1u) << code;
+  for (const char* code : {"3", "12", " 1", "2\n"}) EXPECT_EQ(set.count(code), 0u) << code;
+  EXPECT_EQ(set, (FlatCodeSet{"2\r", "", "2", "1"}));
+  EXPECT_NE(set, (FlatCodeSet{"1", "2"}));
+  set.clear();
+  EXPECT_TRUE(set.empty());
+  EXPECT_EQ(set.count("1"), 0u);
+}
+
+TEST(FlatCodeSet, IterationSeesEveryCodeOnceAfterGrowth) {
+  FlatCodeSet set;
+  std::unordered_set<std::string> expected;
+  for (int i = 0; i < 50000; ++i) {
+    const std::string code = "C" + std::to_string(i % 20011);
+    set.insert(code);
+    expected.insert(code);
+  }
+  ASSERT_EQ(set.size(), expected.size());
+  std::unordered_set<std::string> seen;
+  for (const std::string& code : set) EXPECT_TRUE(seen.insert(code).second) << code;
+  EXPECT_EQ(seen, expected);
+}
+
+}  // namespace
+}  // namespace kelda
