@@ -116,6 +116,15 @@ void PrintRatios(const RecordingReporter& reporter, const std::string& self,
         "| CS_Process / parse request and write response (time per spell) | %.2fx | <= 3x | %s |\n",
         ratio, Verdict(ratio <= 3.0));
   }
+  const auto* oneCaller = reporter.Find("BM_ProcessThreads/real_time/threads:1");
+  const auto* eightCallers = reporter.Find("BM_ProcessThreads/real_time/threads:8");
+  if (oneCaller != nullptr && eightCallers != nullptr) {
+    double speedup = eightCallers->itemsPerSecond / oneCaller->itemsPerSecond;
+    std::printf(
+        "| CS_Process from 8 threads / 1 thread, in one process (spells/s) | %.2fx | "
+        ">= 6.4x | %s |\n",
+        speedup, Verdict(speedup >= 6.4));
+  }
   const auto* single = reporter.Find("BM_KeldaGroup/1");
   unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   if (single != nullptr) {

@@ -75,6 +75,29 @@ void BM_Process(benchmark::State& state) {
 }
 BENCHMARK(BM_Process)->Unit(benchmark::kMicrosecond);
 
+// The same calls from several threads at once, each on its own share of the
+// spells: how the plug-in itself scales, without a process around it.
+void BM_ProcessThreads(benchmark::State& state) {
+  if (!kelda_bench::PrepareOnce()) {
+    state.SkipWithError("CS_Prepare failed on the release");
+    return;
+  }
+  const auto& requests = kelda_bench::WorkloadRequests();
+  if (requests.empty()) {
+    state.SkipWithError("empty workload");
+    return;
+  }
+  std::vector<char> buffer(kBufferSize);
+  std::size_t next = static_cast<std::size_t>(state.thread_index()) * 997 % requests.size();
+  for (auto _ : state) {
+    uint32_t length = CS_Process(0, requests[next].c_str(), buffer.data(), kBufferSize);
+    benchmark::DoNotOptimize(length);
+    if (++next == requests.size()) next = 0;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_ProcessThreads)->Threads(1)->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
 void BM_ParseAndWriteFloor(benchmark::State& state) {
   if (!kelda_bench::PrepareOnce()) {
     state.SkipWithError("CS_Prepare failed on the release");
