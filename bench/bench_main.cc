@@ -31,6 +31,7 @@ class RecordingReporter : public benchmark::ConsoleReporter {
 
   struct Figures {
     double secondsPerIteration = 0;
+    double cpuSecondsPerIteration = 0;  // summed over threads
     double itemsPerSecond = 0;
     double bytesPerSecond = 0;
     bool skipped = false;
@@ -43,6 +44,8 @@ class RecordingReporter : public benchmark::ConsoleReporter {
       if (run.iterations > 0) {
         figures.secondsPerIteration =
             run.real_accumulated_time / static_cast<double>(run.iterations);
+        figures.cpuSecondsPerIteration =
+            run.cpu_accumulated_time / static_cast<double>(run.iterations);
       }
       auto items = run.counters.find("items_per_second");
       if (items != run.counters.end()) figures.itemsPerSecond = items->second.value;
@@ -124,6 +127,13 @@ void PrintRatios(const RecordingReporter& reporter, const std::string& self,
         "| CS_Process from 8 threads / 1 thread, in one process (spells/s) | %.2fx | "
         ">= 6.4x | %s |\n",
         speedup, Verdict(speedup >= 6.4));
+    // What eight threads would give with eight cores to themselves: the
+    // work per spell grows only by what the threads cost each other.
+    double efficiency = oneCaller->cpuSecondsPerIteration / eightCallers->cpuSecondsPerIteration;
+    std::printf(
+        "| CS_Process CPU time per spell, 1 thread / 8 threads (x 8: the speed-up with 8 "
+        "idle cores) | %.2f (%.1fx) | >= 0.8 | %s |\n",
+        efficiency, 8 * efficiency, Verdict(efficiency >= 0.8));
   }
   const auto* single = reporter.Find("BM_KeldaGroup/1");
   unsigned cores = std::max(1u, std::thread::hardware_concurrency());
