@@ -236,6 +236,20 @@ TEST_F(HostileDataFiles, AMissingFileFailsPreparationAndAFolderOrFailingReadsBre
   }
 }
 
+TEST_F(HostileDataFiles, OddFolderTextsFailPreparation) {
+  const std::string withoutSeparator = folder_.substr(0, folder_.size() - 1);
+  const std::string tooLong = folder_ + std::string(64 << 10, 'd') + "/";
+  const char* const folders[] = {nullptr, "", "no/such/folder/", withoutSeparator.c_str(),
+                                 tooLong.c_str()};
+  for (const char* text : folders) {
+    SCOPED_TRACE(text == nullptr ? "(null)" : std::string(text).substr(0, 80));
+    EXPECT_FALSE(CS_Prepare(text));
+    for (const std::string& request : Requests()) {
+      EXPECT_TRUE(kelda_test::IsJsonObject(kelda_test::ProcessFully(request.c_str())));
+    }
+  }
+}
+
 TEST_F(HostileDataFiles, AnUnreadableFileFailsPreparation) {
   const std::string path = PathOf(0);
   ASSERT_EQ(chmod(path.c_str(), 0), 0);

@@ -117,6 +117,10 @@ std::vector<HostileRequest> HostileRequestTable() {
        [] { return SpellRequest("NAC", "", ManyEpisodes(100000)); },
        Answer::Response,
        {R"({"Id":"E99999",)"}},
+      {"a spell of 100,000 empty episodes, every one failing validation",
+       [] { return SpellRequest("APC", "", Repeat(R"({"SpellId":"S1"},)", 99999) + "{}"); },
+       Answer::Response,
+       {R"("Success":false,"Errors":[)"}},
       {"invalid UTF-8 is copied unchanged",
        [] {
          return SpellRequest("APC", "",
