@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -40,97 +42,108 @@ inline uint32_t HashCode(std::string_view code) {
   return h;
 }
 
+// The code of a table entry, viewed in place. It converts to std::string for
+// callers that keep codes as strings.
+class CodeText : public std::string_view {
+ public:
+  CodeText(const char* data, size_t size) : std::string_view(data, size) {}
+  operator std::string() const { return std::string(data(), size()); }
+};
+
 // A hash table of codes (byte strings, compared exactly) with open
-// addressing, for the inner tables of the reference data: a code list holds
-// one entry per code, a validation list one string per code.
+// addressing, for the inner tables of the reference data: a code list maps
+// each code to a rank, a validation list holds each code once.
 //
-// Entries live in one array in insertion order; a second array of 32-bit
-// slots, probed linearly, holds each entry's index in its low bits and the
-// upper bits of its hash above them, so a probe rarely reads an entry that
-// does not match. Growing reallocates both arrays and moves the entries, so
-// iterators and pointers to entries are invalidated by any insertion; the
-// table itself may be held by pointer.
+// Memory is a few arrays per table, never a node per entry: the code bytes
+// one after another in one arena; per entry its place in the arena and its
+// value, in insertion order; and 32-bit slots, probed linearly, each holding
+// an entry's index in its low bits and the upper bits of its hash above
+// them, so a probe rarely reads an entry that does not match. Growing
+// reallocates the arrays, so iterators (and views of codes) are invalidated
+// by any insertion; the table itself may be held by pointer.
 //
 // Iteration visits every entry once, in insertion order. Lookups take any
-// text convertible to std::string_view and never build a std::string. Not
-// safe to modify while another thread reads; concurrent reads are safe.
-//
-// `Entry` is the stored element and `KeyOf` gives its key.
-template <typename Entry, const std::string& (*KeyOf)(const Entry&)>
+// text convertible to std::string_view and never build a std::string.
+// Concurrent reads are safe; a modification must not overlap any access.
 class FlatCodeTable {
  public:
-  using key_type = std::string;
-  using value_type = Entry;
-  using size_type = size_t;
-  using const_iterator = const Entry*;
-  using iterator = const Entry*;
-
-  FlatCodeTable() = default;
-
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
-  const_iterator begin() const { return entries_.data(); }
-  const_iterator end() const { return entries_.data() + entries_.size(); }
+  // The bytes of all codes together.
+  size_t codeBytes() const { return arena_.size(); }
 
-  const_iterator find(std::string_view key) const {
-    const uint32_t index = IndexOf(key, HashCode(key));
-    return index == kAbsent ? end() : begin() + index;
-  }
-  size_t count(std::string_view key) const { return find(key) == end() ? 0 : 1; }
-
-  // Room for `count` entries without growing.
-  void reserve(size_t count) {
+  // Room for `count` entries whose codes total `codeBytes` bytes.
+  void reserve(size_t count, size_t codeBytes = 0) {
     entries_.reserve(count);
-    if (count > Capacity() - Capacity() / 4) Rehash(SlotCountFor(count));
+    arena_.reserve(codeBytes);
+    if (count > MaxLoad()) Rehash(SlotCountFor(count));
   }
 
-  // Releases unused room of the entry array (after a table has been filled).
-  void shrink_to_fit() { entries_.shrink_to_fit(); }
+  // Releases the unused room of the entry and code arrays.
+  void shrink_to_fit() {
+    entries_.shrink_to_fit();
+    arena_.shrink_to_fit();
+  }
 
   void clear() {
     entries_.clear();
+    arena_.clear();
     slots_.clear();
     mask_ = 0;
   }
 
-  // The same entries, in any order.
-  friend bool operator==(const FlatCodeTable& a, const FlatCodeTable& b) {
-    if (a.size() != b.size()) return false;
-    for (const Entry& entry : a) {
-      const_iterator other = b.find(KeyOf(entry));
-      if (other == b.end() || !(*other == entry)) return false;
-    }
-    return true;
-  }
-  friend bool operator!=(const FlatCodeTable& a, const FlatCodeTable& b) { return !(a == b); }
-
  protected:
+  struct Entry {
+    uint32_t offset;  // of the code in arena_
+    uint32_t size;
+    int32_t value;
+  };
   static constexpr uint32_t kAbsent = UINT32_MAX;
 
-  // The index of the entry with `key`, or of a new entry made by `make`
-  // (which must append exactly one entry with that key), and whether it was
-  // made.
-  template <typename Make>
-  std::pair<uint32_t, bool> FindOrAppend(std::string_view key, Make&& make) {
-    const uint32_t hash = HashCode(key);
-    if (slots_.empty()) Rehash(kMinSlots);
+  CodeText CodeOf(const Entry& entry) const {
+    return CodeText(arena_.data() + entry.offset, entry.size);
+  }
+
+  uint32_t IndexOf(std::string_view code) const {
+    if (slots_.empty()) return kAbsent;
+    const uint32_t hash = HashCode(code);
     for (uint32_t i = hash & mask_;; i = (i + 1) & mask_) {
       const uint32_t slot = slots_[i];
-      if (slot == 0) {
-        if (entries_.size() + 1 > Capacity() - Capacity() / 4) {
-          Rehash(static_cast<uint32_t>(slots_.size()) * 2);
-          return FindOrAppend(key, std::forward<Make>(make));
-        }
-        const uint32_t index = static_cast<uint32_t>(entries_.size());
-        make();
-        slots_[i] = (hash & ~mask_) | (index + 1);
-        return {index, true};
-      }
+      if (slot == 0) return kAbsent;
       if ((slot & ~mask_) == (hash & ~mask_)) {
         const uint32_t index = (slot & mask_) - 1;
-        if (KeyOf(entries_[index]) == key) return {index, false};
+        if (Equals(entries_[index], code)) return index;
       }
     }
+  }
+
+  // The index of the entry of `code`, appended with `value` when absent, and
+  // whether it was appended.
+  std::pair<uint32_t, bool> FindOrAppend(std::string_view code, int32_t value) {
+    if (entries_.size() + 1 > MaxLoad()) Grow();
+    const uint32_t hash = HashCode(code);
+    uint32_t i = hash & mask_;
+    for (;; i = (i + 1) & mask_) {
+      const uint32_t slot = slots_[i];
+      if (slot == 0) break;
+      if ((slot & ~mask_) == (hash & ~mask_)) {
+        const uint32_t index = (slot & mask_) - 1;
+        if (Equals(entries_[index], code)) return {index, false};
+      }
+    }
+    const uint32_t index = static_cast<uint32_t>(entries_.size());
+    entries_.push_back(Entry{AppendCode(code), static_cast<uint32_t>(code.size()), value});
+    slots_[i] = (hash & ~mask_) | (index + 1);
+    return {index, true};
+  }
+
+  bool SameEntries(const FlatCodeTable& other) const {
+    if (size() != other.size()) return false;
+    for (const Entry& entry : entries_) {
+      const uint32_t index = other.IndexOf(CodeOf(entry));
+      if (index == kAbsent || other.entries_[index].value != entry.value) return false;
+    }
+    return true;
   }
 
   std::vector<Entry> entries_;
@@ -138,9 +151,16 @@ class FlatCodeTable {
  private:
   static constexpr uint32_t kMinSlots = 8;
 
-  size_t Capacity() const { return slots_.size(); }
+  // At most three quarters of the slots are used, so an entry index + 1
+  // always fits below the mask.
+  size_t MaxLoad() const { return slots_.size() - slots_.size() / 4; }
 
-  // The smallest power of two whose three quarters hold `count`.
+  bool Equals(const Entry& entry, std::string_view code) const {
+    return entry.size == code.size() &&
+           (code.empty() ||
+            std::memcmp(arena_.data() + entry.offset, code.data(), code.size()) == 0);
+  }
+
   static uint32_t SlotCountFor(size_t count) {
     uint32_t slots = kMinSlots;
     while (slots - slots / 4 < count) {
@@ -150,16 +170,23 @@ class FlatCodeTable {
     return slots;
   }
 
-  uint32_t IndexOf(std::string_view key, uint32_t hash) const {
-    if (slots_.empty()) return kAbsent;
-    for (uint32_t i = hash & mask_;; i = (i + 1) & mask_) {
-      const uint32_t slot = slots_[i];
-      if (slot == 0) return kAbsent;
-      if ((slot & ~mask_) == (hash & ~mask_)) {
-        const uint32_t index = (slot & mask_) - 1;
-        if (KeyOf(entries_[index]) == key) return index;
-      }
+  void Grow() { Rehash(slots_.empty() ? kMinSlots : SlotCountFor(entries_.size() + 1)); }
+
+  // The offset of a copy of `code` at the end of the arena. `code` may lie
+  // in the arena itself (a code taken from this table).
+  uint32_t AppendCode(std::string_view code) {
+    const size_t offset = arena_.size();
+    if (offset + code.size() > UINT32_MAX) throw std::length_error("FlatCodeTable too large");
+    const char* base = arena_.data();
+    if (!code.empty() && std::less_equal<const char*>()(base, code.data()) &&
+        std::less<const char*>()(code.data(), base + offset)) {
+      const size_t from = static_cast<size_t>(code.data() - base);
+      arena_.resize(offset + code.size());
+      std::memcpy(&arena_[offset], &arena_[from], code.size());
+    } else {
+      arena_.insert(arena_.end(), code.begin(), code.end());
     }
+    return static_cast<uint32_t>(offset);
   }
 
   // Rebuilds the slots for `slotCount` (a power of two) from the entries.
@@ -167,83 +194,171 @@ class FlatCodeTable {
     slots_.assign(slotCount, 0);
     mask_ = slotCount - 1;
     for (uint32_t index = 0; index < entries_.size(); ++index) {
-      const uint32_t hash = HashCode(KeyOf(entries_[index]));
+      const uint32_t hash = HashCode(CodeOf(entries_[index]));
       uint32_t i = hash & mask_;
       while (slots_[i] != 0) i = (i + 1) & mask_;
       slots_[i] = (hash & ~mask_) | (index + 1);
     }
   }
 
-  // Each slot: 0 when empty, else (hash & ~mask_) | (entry index + 1). The
-  // load stays at most three quarters, so an index + 1 fits below the mask.
+  std::vector<char> arena_;
+  // Each slot: 0 when empty, else (hash & ~mask_) | (entry index + 1).
   std::vector<uint32_t> slots_;
   uint32_t mask_ = 0;
 };
 
-namespace flat_code_table_internal {
-inline const std::string& PairKey(const std::pair<std::string, int32_t>& entry) {
-  return entry.first;
-}
-inline const std::string& SelfKey(const std::string& entry) { return entry; }
-}  // namespace flat_code_table_internal
-
 // Code -> rank. A later assignment to the same code replaces its rank.
-class FlatCodeMap
-    : public FlatCodeTable<std::pair<std::string, int32_t>, flat_code_table_internal::PairKey> {
+class FlatCodeMap : public FlatCodeTable {
  public:
+  // What iteration yields: the code and a reference to its stored rank.
+  struct value_type {
+    CodeText first;
+    const int32_t& second;
+  };
+  using key_type = std::string;
   using mapped_type = int32_t;
+  using size_type = size_t;
+
+  class const_iterator {
+   public:
+    using value_type = FlatCodeMap::value_type;
+    using difference_type = std::ptrdiff_t;
+    using iterator_category = std::forward_iterator_tag;
+    struct pointer {
+      value_type entry;
+      const value_type* operator->() const { return &entry; }
+    };
+    using reference = value_type;
+
+    const_iterator() = default;
+    value_type operator*() const { return {map_->CodeOf(*entry_), entry_->value}; }
+    pointer operator->() const { return {**this}; }
+    const_iterator& operator++() {
+      ++entry_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator old = *this;
+      ++entry_;
+      return old;
+    }
+    friend bool operator==(const_iterator a, const_iterator b) { return a.entry_ == b.entry_; }
+    friend bool operator!=(const_iterator a, const_iterator b) { return a.entry_ != b.entry_; }
+
+   private:
+    friend class FlatCodeMap;
+    const_iterator(const FlatCodeMap* map, const Entry* entry) : map_(map), entry_(entry) {}
+    const FlatCodeMap* map_ = nullptr;
+    const Entry* entry_ = nullptr;
+  };
+  using iterator = const_iterator;
 
   FlatCodeMap() = default;
   // Like insert for each entry: the first of two equal codes is kept.
-  FlatCodeMap(std::initializer_list<value_type> entries) {
+  FlatCodeMap(std::initializer_list<std::pair<std::string_view, int32_t>> entries) {
     reserve(entries.size());
-    for (const value_type& entry : entries) emplace(entry.first, entry.second);
+    for (const auto& entry : entries) emplace(entry.first, entry.second);
+  }
+
+  const_iterator begin() const { return {this, entries_.data()}; }
+  const_iterator end() const { return {this, entries_.data() + entries_.size()}; }
+  const_iterator find(std::string_view code) const {
+    const uint32_t index = IndexOf(code);
+    return index == kAbsent ? end() : At(index);
+  }
+  size_t count(std::string_view code) const { return IndexOf(code) == kAbsent ? 0 : 1; }
+
+  // The rank of `code`; throws std::out_of_range when absent.
+  const int32_t& at(std::string_view code) const {
+    const uint32_t index = IndexOf(code);
+    if (index == kAbsent) throw std::out_of_range("code not in list");
+    return entries_[index].value;
   }
 
   // The rank of `code`, inserting 0 when absent.
-  int32_t& operator[](std::string_view code) {
-    return entries_[FindOrAppend(code, [&] { entries_.emplace_back(std::string(code), 0); }).first]
-        .second;
-  }
+  int32_t& operator[](std::string_view code) { return entries_[FindOrAppend(code, 0).first].value; }
 
-  // Sets the rank of `code`, taking the string when the code is new.
-  void insert_or_assign(std::string&& code, int32_t rank) {
-    const std::string_view key = code;
-    const auto found = FindOrAppend(key, [&] { entries_.emplace_back(std::move(code), rank); });
-    if (!found.second) entries_[found.first].second = rank;
+  // Sets the rank of `code`, creating or replacing.
+  void insert_or_assign(std::string_view code, int32_t rank) {
+    const auto found = FindOrAppend(code, rank);
+    if (!found.second) entries_[found.first].value = rank;
   }
 
   // Inserts (code, rank) unless `code` is present; the present entry wins.
   std::pair<const_iterator, bool> emplace(std::string_view code, int32_t rank) {
-    const auto found = FindOrAppend(code, [&] { entries_.emplace_back(std::string(code), rank); });
-    return {begin() + found.first, found.second};
+    const auto found = FindOrAppend(code, rank);
+    return {At(found.first), found.second};
   }
-  std::pair<const_iterator, bool> insert(const value_type& entry) {
+  std::pair<const_iterator, bool> insert(const std::pair<std::string_view, int32_t>& entry) {
     return emplace(entry.first, entry.second);
   }
 
-  // The rank of `code`; throws std::out_of_range when absent.
-  const int32_t& at(std::string_view code) const {
-    const_iterator it = find(code);
-    if (it == end()) throw std::out_of_range("code not in list");
-    return it->second;
-  }
+  friend bool operator==(const FlatCodeMap& a, const FlatCodeMap& b) { return a.SameEntries(b); }
+  friend bool operator!=(const FlatCodeMap& a, const FlatCodeMap& b) { return !(a == b); }
+
+ private:
+  const_iterator At(uint32_t index) const { return {this, entries_.data() + index}; }
 };
 
 // A set of codes. Inserting a present code changes nothing.
-class FlatCodeSet : public FlatCodeTable<std::string, flat_code_table_internal::SelfKey> {
+class FlatCodeSet : public FlatCodeTable {
  public:
+  using key_type = std::string;
+  using value_type = CodeText;
+  using size_type = size_t;
+
+  class const_iterator {
+   public:
+    using value_type = CodeText;
+    using difference_type = std::ptrdiff_t;
+    using iterator_category = std::forward_iterator_tag;
+    using pointer = const CodeText*;
+    using reference = CodeText;
+
+    const_iterator() = default;
+    CodeText operator*() const { return set_->CodeOf(*entry_); }
+    const_iterator& operator++() {
+      ++entry_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator old = *this;
+      ++entry_;
+      return old;
+    }
+    friend bool operator==(const_iterator a, const_iterator b) { return a.entry_ == b.entry_; }
+    friend bool operator!=(const_iterator a, const_iterator b) { return a.entry_ != b.entry_; }
+
+   private:
+    friend class FlatCodeSet;
+    const_iterator(const FlatCodeSet* set, const Entry* entry) : set_(set), entry_(entry) {}
+    const FlatCodeSet* set_ = nullptr;
+    const Entry* entry_ = nullptr;
+  };
+  using iterator = const_iterator;
+
   FlatCodeSet() = default;
-  FlatCodeSet(std::initializer_list<std::string> codes) {
+  FlatCodeSet(std::initializer_list<std::string_view> codes) {
     reserve(codes.size());
-    for (const std::string& code : codes) insert(code);
+    for (std::string_view code : codes) insert(code);
   }
 
+  const_iterator begin() const { return {this, entries_.data()}; }
+  const_iterator end() const { return {this, entries_.data() + entries_.size()}; }
+  const_iterator find(std::string_view code) const {
+    const uint32_t index = IndexOf(code);
+    return index == kAbsent ? end() : const_iterator(this, entries_.data() + index);
+  }
+  size_t count(std::string_view code) const { return IndexOf(code) == kAbsent ? 0 : 1; }
+
   std::pair<const_iterator, bool> insert(std::string_view code) {
-    const auto found = FindOrAppend(code, [&] { entries_.emplace_back(code); });
-    return {begin() + found.first, found.second};
+    const auto found = FindOrAppend(code, 0);
+    return {const_iterator(this, entries_.data() + found.first), found.second};
   }
   std::pair<const_iterator, bool> emplace(std::string_view code) { return insert(code); }
+
+  friend bool operator==(const FlatCodeSet& a, const FlatCodeSet& b) { return a.SameEntries(b); }
+  friend bool operator!=(const FlatCodeSet& a, const FlatCodeSet& b) { return !(a == b); }
 };
 
 }  // namespace kelda

@@ -5,6 +5,7 @@
 //   ServiceLineToOutputCode.csv.enc  service line, output code  (exactly 2 fields)
 // Cells are kept byte for byte. A later row for the same key replaces the
 // earlier value; a rank that does not convert is -1.
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -61,12 +62,19 @@ bool ReferenceData::LoadLists(const std::string& path, FileReport* report) {
   // instead of growing (and rehashing) step by step.
   std::string currentName;
   CodeList* current = nullptr;
-  std::vector<std::pair<std::string, int32_t>> pending;
+  std::string pendingCodes;                         // the codes, one after another
+  std::vector<std::pair<size_t, int32_t>> pending;  // code length, rank
   auto flush = [&] {
     if (current == nullptr) return;
-    current->reserve(current->size() + pending.size());
-    for (auto& entry : pending) current->insert_or_assign(std::move(entry.first), entry.second);
+    // A list met again after other lists grows as usual, never by exact steps.
+    if (current->empty()) current->reserve(pending.size(), pendingCodes.size());
+    size_t offset = 0;
+    for (const auto& [length, rank] : pending) {
+      current->insert_or_assign(std::string_view(pendingCodes).substr(offset, length), rank);
+      offset += length;
+    }
     pending.clear();
+    pendingCodes.clear();
   };
   while (reader.NextRow()) {
     const auto& fields = reader.fields();
@@ -77,7 +85,8 @@ bool ReferenceData::LoadLists(const std::string& path, FileReport* report) {
       current = &codeLists[fields[0]];
       currentName = fields[0];
     }
-    pending.emplace_back(fields[1], rank);
+    pendingCodes += fields[1];
+    pending.emplace_back(fields[1].size(), rank);
   }
   flush();
   return true;

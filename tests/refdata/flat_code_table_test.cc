@@ -98,6 +98,24 @@ TEST(FlatCodeMap, InsertKeepsThePresentEntryAndAssignReplacesIt) {
   EXPECT_THROW(map.at("F"), std::out_of_range);
 }
 
+// A new code that is a view into the table's own codes is copied correctly
+// even when adding it moves those codes.
+TEST(FlatCodeTable, AddingAViewOfItsOwnCodesKeepsThemIntact) {
+  const std::string alphabet = "abcdefghijklmnopqrstuvwxyz";
+  FlatCodeSet set{alphabet};
+  FlatCodeMap map{{alphabet, 26}};
+  for (size_t length = 25; length > 0; --length) {
+    EXPECT_TRUE(set.insert(std::string_view(*set.begin()).substr(0, length)).second);
+    map[map.begin()->first.substr(0, length)] = static_cast<int32_t>(length);
+  }
+  ASSERT_EQ(set.size(), 26u);
+  ASSERT_EQ(map.size(), 26u);
+  for (size_t length = 1; length <= 26; ++length) {
+    EXPECT_EQ(set.count(alphabet.substr(0, length)), 1u) << length;
+    EXPECT_EQ(map.at(alphabet.substr(0, length)), static_cast<int32_t>(length));
+  }
+}
+
 TEST(FlatCodeMap, LookupsTakeViewsAndPointersWithoutAString) {
   FlatCodeMap map{{"K401", 5}};
   const char text[] = "K4012";
