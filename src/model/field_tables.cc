@@ -1,8 +1,5 @@
 #include "model/field_tables.h"
 
-#include <algorithm>
-#include <iterator>
-
 namespace kelda {
 namespace {
 
@@ -11,7 +8,6 @@ struct TypedField {
   FieldType type;
 };
 
-// Sorted by name (byte order) for binary search.
 constexpr TypedField kFieldTypes[] = {
     {"ADMIMETH", FieldType::String},
     {"ATTENDED", FieldType::String},
@@ -34,13 +30,20 @@ constexpr TypedField kFieldTypes[] = {
     {"TRETSPEF", FieldType::String},
 };
 
-constexpr FieldAttribute kAge[] = {{"required", "true"}, {"persistOnCopy", "true"}, {"default", "25"}};
-constexpr FieldAttribute kSex[] = {{"required", "true"}, {"persistOnCopy", "true"}, {"default", "1"}};
-constexpr FieldAttribute kClasspat[] = {{"required", "true"}, {"default", "1"}, {"persistOnCopy", "true"}};
-constexpr FieldAttribute kAdmimeth[] = {{"required", "true"}, {"default", "11"}, {"persistOnCopy", "true"}};
-constexpr FieldAttribute kMainspef[] = {{"required", "true"}, {"default", "300"}, {"persistOnCopy", "true"}};
-constexpr FieldAttribute kTretspef[] = {{"required", "true"}, {"default", "300"}, {"persistOnCopy", "true"}};
-constexpr FieldAttribute kProcodet[] = {{"required", "true"}, {"default", "XXX"}, {"persistOnCopy", "true"}};
+constexpr FieldAttribute kAge[] = {
+    {"required", "true"}, {"persistOnCopy", "true"}, {"default", "25"}};
+constexpr FieldAttribute kSex[] = {
+    {"required", "true"}, {"persistOnCopy", "true"}, {"default", "1"}};
+constexpr FieldAttribute kClasspat[] = {
+    {"required", "true"}, {"default", "1"}, {"persistOnCopy", "true"}};
+constexpr FieldAttribute kAdmimeth[] = {
+    {"required", "true"}, {"default", "11"}, {"persistOnCopy", "true"}};
+constexpr FieldAttribute kMainspef[] = {
+    {"required", "true"}, {"default", "300"}, {"persistOnCopy", "true"}};
+constexpr FieldAttribute kTretspef[] = {
+    {"required", "true"}, {"default", "300"}, {"persistOnCopy", "true"}};
+constexpr FieldAttribute kProcodet[] = {
+    {"required", "true"}, {"default", "XXX"}, {"persistOnCopy", "true"}};
 constexpr FieldAttribute kDiagnosis[] = {
     {"uppercase", "true"}, {"persistOnCopy", "true"}, {"persistOnCopyLimit", "1"}};
 constexpr FieldAttribute kProcedure[] = {{"uppercase", "true"}};
@@ -63,11 +66,16 @@ constexpr AttributeList ListOf(const FieldAttribute (&items)[N]) {
 }
 
 constexpr AttributedField kFieldAttributes[] = {
-    {"Age", ListOf(kAge)},           {"SEX", ListOf(kSex)},
-    {"CLASSPAT", ListOf(kClasspat)}, {"ADMIMETH", ListOf(kAdmimeth)},
-    {"MAINSPEF", ListOf(kMainspef)}, {"TRETSPEF", ListOf(kTretspef)},
-    {"PROCODET", ListOf(kProcodet)}, {"Diagnosis", ListOf(kDiagnosis)},
-    {"Procedure", ListOf(kProcedure)}, {"ATTENDED", ListOf(kAttended)},
+    {"Age", ListOf(kAge)},
+    {"SEX", ListOf(kSex)},
+    {"CLASSPAT", ListOf(kClasspat)},
+    {"ADMIMETH", ListOf(kAdmimeth)},
+    {"MAINSPEF", ListOf(kMainspef)},
+    {"TRETSPEF", ListOf(kTretspef)},
+    {"PROCODET", ListOf(kProcodet)},
+    {"Diagnosis", ListOf(kDiagnosis)},
+    {"Procedure", ListOf(kProcedure)},
+    {"ATTENDED", ListOf(kAttended)},
     {"REFSOURC", ListOf(kRefsourc)},
 };
 
@@ -84,9 +92,11 @@ constexpr ModeAttributedField kModeFieldAttributes[] = {
 }  // namespace
 
 FieldType FieldTypeOf(std::string_view name) {
-  auto it = std::lower_bound(std::begin(kFieldTypes), std::end(kFieldTypes), name,
-                             [](const TypedField& f, std::string_view n) { return f.name < n; });
-  if (it != std::end(kFieldTypes) && it->name == name) return it->type;
+  // Rule evaluation asks for every condition, so candidates are narrowed by
+  // length before any bytes are compared.
+  for (const auto& entry : kFieldTypes) {
+    if (entry.name.size() == name.size() && entry.name == name) return entry.type;
+  }
   return FieldType::None;
 }
 
