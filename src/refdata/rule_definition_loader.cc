@@ -11,6 +11,7 @@
 #include "refdata/number_cell.h"
 #include "refdata/reference_data.h"
 #include "refdata/row_rule_reader.h"
+#include "refdata/table_name_index.h"
 
 namespace kelda {
 namespace {
@@ -34,6 +35,7 @@ LoadStatus ReferenceData::LoadRuleDefinitions(const std::string& path, FileRepor
   RowRuleReader reader(7, 7, report);
   if (!reader.Open(path, dataKey, CsvOptions{})) return LoadStatus::FileNotOpened;
 
+  const TableNameIndex<decltype(codeLists)> listsByName(codeLists);
   RuleCondition working;
   bool failed = false;
   std::string currentName;
@@ -52,8 +54,8 @@ LoadStatus ReferenceData::LoadRuleDefinitions(const std::string& path, FileRepor
     const std::string& listName = fields[6];
     const CodeList* list = working.list;
     if (!listName.empty() && listName != "Default") {
-      auto found = codeLists.find(listName);
-      if (found == codeLists.end()) {
+      const CodeList* found = listsByName.Find(listName);
+      if (found == nullptr) {
         reader.Unresolved(UnresolvedName::Kind::ListName, listName);
         failed = true;
         // With a report, read on to list the other missing names; the
@@ -61,7 +63,7 @@ LoadStatus ReferenceData::LoadRuleDefinitions(const std::string& path, FileRepor
         if (!reader.reporting()) break;
         continue;
       }
-      list = &found->second;
+      list = found;
     }
     if (failed) continue;
 
