@@ -92,11 +92,12 @@ std::int64_t TotalKnownSize(const std::vector<std::string>& inputs) {
   return total;
 }
 
-// Whether `output` names the same existing file as one of the inputs, which
-// opening it for writing would empty before it is read.
+// Whether `output` names the same existing regular file as one of the
+// inputs, which opening it for writing would empty before it is read.
 bool OutputIsAnInput(const std::string& output, const std::vector<std::string>& inputs) {
   struct stat target {};
-  if (stat(output.c_str(), &target) != 0) return false;
+  // Devices such as /dev/null may be both.
+  if (stat(output.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) return false;
   for (const std::string& input : inputs) {
     struct stat source {};
     if (input != "-" && stat(input.c_str(), &source) == 0 && source.st_dev == target.st_dev &&
