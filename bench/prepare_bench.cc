@@ -25,7 +25,7 @@ void BM_Prepare(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_Prepare)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Prepare)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 void BM_DecipherAndSplitRows(benchmark::State& state) {
   const std::string& release = kelda_bench::Settings().release;
@@ -48,6 +48,6 @@ void BM_DecipherAndSplitRows(benchmark::State& state) {
   state.counters["rows"] =
       benchmark::Counter(static_cast<double>(rows) / static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_DecipherAndSplitRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecipherAndSplitRows)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace
