@@ -79,12 +79,6 @@ class FlatCodeTable {
     if (count > MaxLoad()) Rehash(SlotCountFor(count));
   }
 
-  // Releases the unused room of the entry and code arrays.
-  void shrink_to_fit() {
-    entries_.shrink_to_fit();
-    arena_.shrink_to_fit();
-  }
-
   void clear() {
     entries_.clear();
     arena_.clear();
