@@ -21,6 +21,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 #include <tbb/concurrent_queue.h>
+#include <tbb/global_control.h>
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
 
@@ -236,6 +237,9 @@ PipelineOutcome RunGroupPipeline(const PipelineSettings& settings) {
     spare.push(batch);
   };
 
+  // The arena alone cannot have more threads than the machine has cores: the
+  // global limit is raised first, so --jobs above the core count is honoured.
+  tbb::global_control parallelism(tbb::global_control::max_allowed_parallelism, jobs);
   tbb::task_arena arena(static_cast<int>(jobs));
   arena.execute([&] {
     tbb::parallel_pipeline(
