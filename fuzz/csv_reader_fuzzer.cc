@@ -86,6 +86,7 @@ std::string folder;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   folder = kelda_test::MakeTemporaryFolder("kelda-csv-fuzz");
   if (folder.empty()) kelda_fuzz::Fail("no temporary folder");
+  kelda_test::RemoveAtExit(folder);
   return 0;
 }
 

@@ -40,6 +40,7 @@ std::string EncipheredPath(size_t file) { return folder + kFileNames[file] + ".c
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   folder = kelda_test::MakeTemporaryFolder("kelda-data-fuzz");
   if (folder.empty()) kelda_fuzz::Fail("no temporary folder");
+  kelda_test::RemoveAtExit(folder);
   for (size_t file = 0; file < kFiles; ++file) {
     const std::string source = kelda_test::ReadBytes(std::string(KELDA_SAMPLE_SOURCE_DIR) + "/" +
                                                      kFileNames[file] + ".csv");

@@ -63,4 +63,25 @@ std::string MakeTemporaryFolder(const std::string& prefix) {
   return std::string(name.data()) + "/";
 }
 
+namespace {
+
+std::vector<std::string>& FoldersToRemove() {
+  static std::vector<std::string> folders;
+  return folders;
+}
+
+void RemoveFolders() {
+  for (const std::string& folder : FoldersToRemove()) {
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+  }
+}
+
+}  // namespace
+
+void RemoveAtExit(const std::string& folder) {
+  if (FoldersToRemove().empty()) std::atexit(RemoveFolders);
+  FoldersToRemove().push_back(folder);
+}
+
 }  // namespace kelda_test

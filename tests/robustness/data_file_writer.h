@@ -20,6 +20,9 @@ std::string ReadBytes(const std::string& path);
 // "" when none could be made.
 std::string MakeTemporaryFolder(const std::string& prefix);
 
+// Removes `folder` and everything in it when the program exits normally.
+void RemoveAtExit(const std::string& folder);
+
 }  // namespace kelda_test
 
 #endif  // KELDA_TESTS_ROBUSTNESS_DATA_FILE_WRITER_H_
