@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
-step() { printf '\n==== %s\n' "$*"; }
+step() { printf '\n==== %s (at %ds)\n' "$*" "$SECONDS"; }
 
 step "Installing build dependencies"
 scripts/install-deps.sh --windows
