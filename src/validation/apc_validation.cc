@@ -1,5 +1,7 @@
 #include "validation/apc_validation.h"
 
+#include <iterator>
+
 #include <string>
 #include <vector>
 
@@ -7,12 +9,6 @@
 
 namespace kelda {
 namespace {
-
-struct FieldRuleRow {
-  const char* field;
-  const char* list;
-  bool allowBlank;
-};
 
 // Checking order decides the order of the errors in the response.
 constexpr FieldRuleRow kApcRules[] = {
@@ -27,10 +23,7 @@ FieldError MissingSpellId() { return FieldError("Id", "", kBlankCode, ErrorSecti
 }  // namespace
 
 std::unique_ptr<EpisodeValidator> MakeApcValidator(const ReferenceData& data) {
-  auto validator = std::make_unique<EpisodeValidator>(data);
-  // A list absent from this data release leaves its field unchecked.
-  for (const FieldRuleRow& row : kApcRules) validator->AddRule(row.field, row.list, row.allowBlank);
-  return validator;
+  return MakeValidator(data, kApcRules, std::size(kApcRules));
 }
 
 bool CheckApcSpell(Spell& spell) {

@@ -71,4 +71,13 @@ bool EpisodeValidator::Validate(FieldRecord& episode) const {
   return ok;
 }
 
+std::unique_ptr<EpisodeValidator> MakeValidator(const ReferenceData& data, const FieldRuleRow* rows,
+                                                size_t rowCount) {
+  auto validator = std::make_unique<EpisodeValidator>(data);
+  for (size_t i = 0; i < rowCount; ++i) {
+    validator->AddRule(rows[i].field, rows[i].list, rows[i].allowBlank);
+  }
+  return validator;
+}
+
 }  // namespace kelda

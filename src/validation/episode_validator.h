@@ -1,6 +1,8 @@
 #ifndef KELDA_VALIDATION_EPISODE_VALIDATOR_H_
 #define KELDA_VALIDATION_EPISODE_VALIDATOR_H_
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,18 @@ class EpisodeValidator {
   const ReferenceData* data_;  // borrowed; outlives the validator
   std::vector<ValidationRule> rules_;
 };
+
+// One row of a mode's validation table.
+struct FieldRuleRow {
+  const char* field;
+  const char* list;
+  bool allowBlank;
+};
+
+// A validator with the rules of `rows`, in row order. A list absent from the
+// data release adds no rule, leaving its field unchecked.
+std::unique_ptr<EpisodeValidator> MakeValidator(const ReferenceData& data, const FieldRuleRow* rows,
+                                                size_t rowCount);
 
 }  // namespace kelda
 

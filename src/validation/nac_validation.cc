@@ -1,15 +1,11 @@
 #include "validation/nac_validation.h"
 
+#include <iterator>
+
 #include "model/field_error.h"
 
 namespace kelda {
 namespace {
-
-struct FieldRuleRow {
-  const char* field;
-  const char* list;
-  bool allowBlank;
-};
 
 // Checking order decides the order of the errors in the response.
 constexpr FieldRuleRow kNacRules[] = {
@@ -22,10 +18,7 @@ constexpr FieldRuleRow kNacRules[] = {
 }  // namespace
 
 std::unique_ptr<EpisodeValidator> MakeNacValidator(const ReferenceData& data) {
-  auto validator = std::make_unique<EpisodeValidator>(data);
-  // A list absent from this data release leaves its field unchecked.
-  for (const FieldRuleRow& row : kNacRules) validator->AddRule(row.field, row.list, row.allowBlank);
-  return validator;
+  return MakeValidator(data, kNacRules, std::size(kNacRules));
 }
 
 bool CheckNacEpisode(const EpisodeValidator* validator, FieldRecord& episode) {
