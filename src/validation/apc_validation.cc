@@ -1,7 +1,6 @@
 #include "validation/apc_validation.h"
 
 #include <iterator>
-
 #include <string>
 #include <vector>
 
