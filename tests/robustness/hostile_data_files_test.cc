@@ -77,6 +77,9 @@ struct HostileContent {
   std::function<std::string(const std::string& plain, const std::string& enciphered,
                             bool hasHeader)>
       make;
+  // Costly contents go only into the code lists and the rule sets (the file
+  // with a header), which between them take every path of the reader.
+  bool large = false;
 };
 
 const std::vector<HostileContent>& HostileContents() {
@@ -129,7 +132,8 @@ const std::vector<HostileContent>& HostileContents() {
       {"a single row of 50 MB",
        [](P plain, P, bool hasHeader) {
          return kelda_test::Encipher(FiftyMegabyteRow(plain, hasHeader), kDataKey);
-       }},
+       },
+       true},
   };
   return contents;
 }
@@ -198,8 +202,10 @@ std::vector<std::string> HostileDataFiles::baseline_;
 TEST_F(HostileDataFiles, EachFileWithHostileContentStillAnswers) {
   for (const HostileContent& content : HostileContents()) {
     for (size_t file = 0; file < sampleEnciphered_.size(); ++file) {
-      SCOPED_TRACE(std::string(kFileNames[file]) + ": " + content.name);
-      const bool hasHeader = std::string(kFileNames[file]) == "TriggerAndRulesToHrg";
+      const std::string name = kFileNames[file];
+      const bool hasHeader = name == "TriggerAndRulesToHrg";
+      if (content.large && name != "Lists" && !hasHeader) continue;
+      SCOPED_TRACE(name + ": " + content.name);
       ASSERT_TRUE(kelda_test::WriteBytes(
           PathOf(file), content.make(samplePlain_[file], sampleEnciphered_[file], hasHeader)));
       ExpectAnswersAfterPreparing();
