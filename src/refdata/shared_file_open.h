@@ -7,7 +7,8 @@
 namespace kelda {
 
 // Opens `path` for binary reading without denying other readers or writers
-// the file. Returns null when it cannot be opened; the caller closes it.
+// the file. Returns null when it cannot be opened or is not a regular file;
+// the caller closes it.
 std::FILE* OpenSharedForReading(const std::string& path);
 
 }  // namespace kelda

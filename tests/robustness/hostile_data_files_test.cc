@@ -1,6 +1,6 @@
 // Preparation from a data folder in which one of the six files is broken:
 // empty, cut short, garbage, a single row of 50 MB, an unclosed quote, a
-// folder, unreadable. CS_Prepare returns (whatever it returns) without a
+// folder, a pipe, a device, unreadable. CS_Prepare returns (whatever it returns) without a
 // crash or hang, every request afterwards is answered with a complete JSON
 // object, and preparing the intact folder again restores the answers of the
 // sample data exactly.
@@ -214,7 +214,7 @@ TEST_F(HostileDataFiles, EachFileWithHostileContentStillAnswers) {
   }
 }
 
-TEST_F(HostileDataFiles, AMissingFileFailsPreparationAndAFolderOrFailingReadsBreakNothing) {
+TEST_F(HostileDataFiles, AMissingOrIrregularFileFailsPreparationAndFailingReadsBreakNothing) {
   for (size_t file = 0; file < sampleEnciphered_.size(); ++file) {
     SCOPED_TRACE(kFileNames[file]);
     std::error_code error;
@@ -226,11 +226,20 @@ TEST_F(HostileDataFiles, AMissingFileFailsPreparationAndAFolderOrFailingReadsBre
     EXPECT_FALSE(CS_Prepare(folder_.c_str())) << "a symbolic link to nothing";
     fs::remove(PathOf(file), error);
 
-    // A folder opens for reading on POSIX systems and then reads as nothing;
-    // what matters here is that nothing breaks.
+    // Only regular files are data files: a folder would read as an empty
+    // table, a pipe would block, a device would be one endless row.
     fs::create_directory(PathOf(file), error);
+    EXPECT_FALSE(CS_Prepare(folder_.c_str())) << "a folder";
     ExpectAnswersAfterPreparing();
     fs::remove_all(PathOf(file), error);
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo(PathOf(file).c_str(), 0600), 0);
+    EXPECT_FALSE(CS_Prepare(folder_.c_str())) << "a named pipe";
+    fs::remove(PathOf(file), error);
+    fs::create_symlink("/dev/zero", PathOf(file), error);
+    EXPECT_FALSE(CS_Prepare(folder_.c_str())) << "a device";
+    fs::remove(PathOf(file), error);
+#endif
 
     // Opens, but every read fails (the process's memory at address 0).
     if (fs::exists("/proc/self/mem", error)) {
