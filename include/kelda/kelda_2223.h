@@ -18,7 +18,8 @@
  * `buffer[0 .. bufferSize-1]`. Both return the number of characters the
  * complete text needs: the text length plus 1 when it fit with its NUL, else
  * the full text length without the NUL (the buffer then holds its first
- * bufferSize-1 characters and a NUL); retry with a buffer of result + 1.
+ * bufferSize-1 characters and a NUL). A result >= bufferSize may mean a cut
+ * text: retry with a buffer of result + 1 bytes.
  *
  *   CS_Process: `request` is a NUL-terminated UTF-8 JSON text (may be null).
  *     A null buffer or a bufferSize below 256 returns 0 and leaves the buffer
