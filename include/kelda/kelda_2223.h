@@ -34,11 +34,17 @@
  * text: retry with a buffer of result + 1 bytes.
  *
  *   CS_Process: `request` is a NUL-terminated UTF-8 JSON text (may be null).
- *     A null buffer or a bufferSize below 256 returns 0 and leaves the buffer
- *     untouched. A request that is not a well-formed grouping request is
- *     answered "{}" (result 3). `reserved` is never read.
+ *     A request that is not a well-formed grouping request is answered "{}"
+ *     (result 3). `reserved` is never read. A result of 0 means no answer:
+ *     the buffer is null or below 256 bytes (untouched), or memory ran out
+ *     (the buffer holds "{}" and its NUL).
  *   CS_GetSchema: any buffer size works; a null buffer or a zero size stores
- *     nothing and returns the full length.
+ *     nothing and returns the full length. A result of 0 means memory ran
+ *     out.
+ *
+ * Exhausted memory never ends the process: CS_Prepare then returns false
+ * and publishes the failed state, and the next call with memory available
+ * works.
  *
  * The returned texts of CS_PluginName, CS_ProtocolFormat and CS_Description,
  * and the pointers in PluginInfo, are static and stay valid while the library

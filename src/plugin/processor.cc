@@ -111,6 +111,12 @@ uint32_t Processor::Process(int32_t reserved, const char* request, char* buffer,
   writer.EndObject();
   return stream.count();
 } catch (...) {
+  // Out of memory: whatever was written is replaced by an empty answer.
+  if (buffer != nullptr && bufferSize >= kMinimumBufferSize) {
+    buffer[0] = '{';
+    buffer[1] = '}';
+    buffer[2] = '\0';
+  }
   return 0;
 }
 
