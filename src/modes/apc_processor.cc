@@ -1,5 +1,7 @@
 #include "modes/apc_processor.h"
 
+#include "model/field_names.h"
+
 #include "validation/apc_validation.h"
 
 namespace kelda {
@@ -45,8 +47,11 @@ bool ApcProcessor::Prepare(const ReferenceData& data) {
   npocMapping.Prepare(data);
   outputCodeMapping.Prepare(data);
 
-  outputSpellFields = {"DominantNpoc", "DominantServiceLine"};
-  outputEpisodeFields = {"DominantNpoc", "DominantServiceLine", "ServiceLine"};
+  outputSpellFields = {std::string(field_names::kDominantNpoc),
+                       std::string(field_names::kDominantServiceLine)};
+  outputEpisodeFields = {std::string(field_names::kDominantNpoc),
+                         std::string(field_names::kDominantServiceLine),
+                         std::string(field_names::kServiceLine)};
   inputSpellFields = {};
   inputEpisodeFields = {"PROCODET", "Age",      "SEX",       "CLASSPAT", "ADMIMETH",
                         "MAINSPEF", "TRETSPEF", "Diagnosis", "Procedure"};

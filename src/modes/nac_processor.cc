@@ -1,5 +1,7 @@
 #include "modes/nac_processor.h"
 
+#include "model/field_names.h"
+
 #include "validation/nac_validation.h"
 
 namespace kelda {
@@ -48,7 +50,8 @@ bool NacProcessor::Prepare(const ReferenceData& data) {
   npocMapping.Prepare(data);
   outputCodeMapping.Prepare(data);
 
-  outputEpisodeFields = {"DominantNpoc", "DominantServiceLine"};
+  outputEpisodeFields = {std::string(field_names::kDominantNpoc),
+                         std::string(field_names::kDominantServiceLine)};
   outputSpellFields = {};
   inputEpisodeFields = {"PROCODET", "Age",      "SEX",       "ATTENDED", "REFSOURC",
                         "MAINSPEF", "TRETSPEF", "Diagnosis", "Procedure"};
@@ -62,12 +65,13 @@ bool NacProcessor::Prepare(const ReferenceData& data) {
 void NacProcessor::GroupEpisode(FieldRecord& episode) const {
   procedureHierarchy.DeriveDgvp(episode);
   if (serviceLineRules.Assign(episode)) {
-    episode.values["DominantServiceLine"] = episode.lists["ServiceLine"].front();
+    episode.SetValue(field_names::kDominantServiceLine,
+                     episode.TakeList(field_names::kServiceLine).front());
   }
   npocMapping.SetDominantNpoc(episode);
-  auto dominant = episode.values.find("DominantServiceLine");
-  if (dominant != episode.values.end() && !dominant->second.empty()) {
-    dominant->second.insert(0, kServiceLinePrefix);
+  const std::string* dominant = episode.FindValue(field_names::kDominantServiceLine);
+  if (dominant != nullptr && !dominant->empty()) {
+    episode.SetValue(field_names::kDominantServiceLine, kServiceLinePrefix + *dominant);
   }
   outputCodeMapping.MapDominantServiceLine(episode);
   outputCodeMapping.FinishServiceLines(episode);

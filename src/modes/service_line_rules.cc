@@ -1,5 +1,7 @@
 #include "modes/service_line_rules.h"
 
+#include "model/field_names.h"
+
 namespace kelda {
 
 bool ServiceLineRules::Prepare(const ReferenceData& data, const CodeToGroupLookup& lookup,
@@ -26,7 +28,7 @@ bool ServiceLineRules::Assign(FieldRecord& episode) const {
   // The list is taken only when a rule matched: conditions may read
   // "ServiceLine", and an absent list is not the same as an empty one there.
   matcher_.AppendMatches(episode);
-  return !episode.lists["ServiceLine"].empty();
+  return !episode.TakeList(field_names::kServiceLine).empty();
 }
 
 }  // namespace kelda

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 
+#include "model/field_names.h"
 #include "model/field_tables.h"
 #include "rules/candidate_set.h"
 #include "rules/condition_needs.h"
@@ -37,9 +38,9 @@
 namespace kelda {
 namespace {
 
-const std::string kServiceLine = "ServiceLine";
-const std::string kGateTriggerField = "GateTriggerField";
-const std::string kGateTriggerPos = "GateTriggerPos";
+using field_names::kGateTriggerField;
+using field_names::kGateTriggerPos;
+using field_names::kServiceLine;
 
 void SortUnique(std::vector<uint32_t>& slots) {
   std::sort(slots.begin(), slots.end());
@@ -299,7 +300,7 @@ void RuleSetMatcher::AppendMatches(FieldRecord& episode) const {
   // Values change only by creating the trigger fields, so a change of count
   // tells that "GateTriggerField" may exist now.
   bool noTrigger = triggerField == nullptr;
-  size_t valueCount = episode.values.size();
+  size_t valueCount = episode.valueCount();
   uint32_t matchedRule = UINT32_MAX;  // Match tries no further entry of this rule
   for (size_t word = 0; word < entryWords; ++word) {
     uint64_t bits = chosen.word(word) | (noTrigger ? whileNoTrigger.word(word) : 0);
@@ -310,11 +311,11 @@ void RuleSetMatcher::AppendMatches(FieldRecord& episode) const {
       const EntryInfo& info = entries_[index];
       if (info.rule == matchedRule) continue;
       if (const RuleOutput* output = TryEntry(episode, info, chosen, positions)) {
-        episode.lists[kServiceLine].push_back(output->code);
+        episode.AppendToList(kServiceLine, output->code);
         matchedRule = info.rule;
       }
-      if (noTrigger && episode.values.size() != valueCount) {
-        valueCount = episode.values.size();
+      if (noTrigger && episode.valueCount() != valueCount) {
+        valueCount = episode.valueCount();
         noTrigger = episode.FindValue(kGateTriggerField) == nullptr;
       }
     }
@@ -325,7 +326,7 @@ void RuleSetMatcher::AppendMatchesOfEveryRule(FieldRecord& episode) const {
   if (lookup_ == nullptr) return;
   for (const Rule* rule : rules_) {
     const RuleMatch match = lookup_->Match(episode, *rule);
-    if (match.matched()) episode.lists[kServiceLine].push_back(match.output->code);
+    if (match.matched()) episode.AppendToList(kServiceLine, match.output->code);
   }
 }
 

@@ -4,6 +4,7 @@
 // once the condition could use them: the field after the data item proved to
 // be a list field of the episode, the position after the field matched.
 
+#include "model/field_names.h"
 #include "model/field_tables.h"
 #include "rules/code_to_group_lookup.h"
 #include "rules/condition_window.h"
@@ -12,13 +13,6 @@
 namespace kelda {
 namespace {
 
-const std::string kGateTriggerField = "GateTriggerField";
-const std::string kGateTriggerPos = "GateTriggerPos";
-
-const std::string& Take(FieldRecord& episode, const std::string& name) {
-  return episode.values.try_emplace(name).first->second;
-}
-
 // The list the condition reads and the first index after the trigger, or
 // null when the condition cannot hold. Throws TriggerPositionError.
 const std::vector<std::string>* ValuesAfterTrigger(FieldRecord& episode,
@@ -26,8 +20,8 @@ const std::vector<std::string>* ValuesAfterTrigger(FieldRecord& episode,
   if (FieldTypeOf(condition.dataItem) != FieldType::StringArray) return nullptr;
   const std::vector<std::string>* values = episode.FindList(condition.dataItem);
   if (values == nullptr) return nullptr;
-  if (Take(episode, kGateTriggerField) != condition.dataItem) return nullptr;
-  const int32_t trigger = ParseTriggerPosition(Take(episode, kGateTriggerPos));
+  if (episode.TakeValue(field_names::kGateTriggerField) != condition.dataItem) return nullptr;
+  const int32_t trigger = ParseTriggerPosition(episode.TakeValue(field_names::kGateTriggerPos));
   *first = trigger < 0 ? 0 : static_cast<size_t>(trigger) + 1;
   return values;
 }

@@ -51,13 +51,13 @@ TEST_F(ServiceLineRulesTest, AppendsEachMatchInRuleKeyOrder) {
   ASSERT_TRUE(rules.Prepare(data, lookup, "APC"));
 
   FieldRecord cardiac;
-  cardiac.lists["Diagnosis"] = {"I10"};
+  cardiac.SetList("Diagnosis", {"I10"});
   EXPECT_EQ(Assigned(cardiac, true),
             (std::vector<std::string>{"bare", "one", "ten", "two", "two"}));
 
   FieldRecord supplied;
-  supplied.lists["ServiceLine"] = {"given"};
-  supplied.lists["Diagnosis"] = {"J181"};
+  supplied.SetList("ServiceLine", {"given"});
+  supplied.SetList("Diagnosis", {"J181"});
   EXPECT_EQ(Assigned(supplied, true),
             (std::vector<std::string>{"given", "bare", "ten", "two", "two"}));
 }
@@ -68,7 +68,7 @@ TEST_F(ServiceLineRulesTest, NoMatchLeavesAnEmptyList) {
   AddRule(data, "APC", "R2", "NEVER", "two", "ALWAYS");
   ASSERT_TRUE(rules.Prepare(data, lookup, "APC"));
   FieldRecord episode;
-  episode.lists["Diagnosis"] = {"J181"};
+  episode.SetList("Diagnosis", {"J181"});
   EXPECT_EQ(Assigned(episode, false), std::vector<std::string>{});
 }
 
@@ -83,9 +83,9 @@ TEST_F(ServiceLineRulesTest, UnreadableTriggerPositionPassesThrough) {
   AddRule(data, "APC", "R0", "ALWAYS", "trig", "TRIGGER");
   ASSERT_TRUE(rules.Prepare(data, lookup, "APC"));
   FieldRecord episode;
-  episode.lists["Procedure"] = {"A011", "I10"};
-  episode.values["GateTriggerField"] = "Procedure";
-  episode.values["GateTriggerPos"] = "first";
+  episode.SetList("Procedure", {"A011", "I10"});
+  episode.SetValue("GateTriggerField", "Procedure");
+  episode.SetValue("GateTriggerPos", "first");
   EXPECT_THROW(rules.Assign(episode), TriggerPositionError);
 }
 

@@ -65,10 +65,10 @@ void ExpectConditionCases(const std::vector<ConditionCase>& cases) {
     FieldRecord episode = row.episode;
     EXPECT_EQ(TestLookup().Evaluate(episode, &row.conditions), row.holds);
     EXPECT_EQ(ErrorTexts(episode), row.errors);
-    std::map<std::string, std::string> values = row.episode.values;
+    FieldRecord::ValueMap values = row.episode.AllValues();
     for (const std::string& name : row.taken) values.try_emplace(name);
-    EXPECT_EQ(episode.values, values);
-    EXPECT_EQ(episode.lists, row.episode.lists);
+    EXPECT_EQ(episode.AllValues(), values);
+    EXPECT_EQ(episode.AllLists(), row.episode.AllLists());
   }
 }
 

@@ -38,9 +38,9 @@ std::string Dump(const Outcome& outcome) {
   std::ostringstream out;
   const FieldRecord& e = outcome.episode;
   out << "thrown=" << outcome.thrown.value_or("-") << "\nvalues:";
-  for (const auto& [name, value] : e.values) out << " " << name << "=" << value;
+  for (const auto& [name, value] : e.AllValues()) out << " " << name << "=" << value;
   out << "\nlists:";
-  for (const auto& [name, values] : e.lists) {
+  for (const auto& [name, values] : e.AllLists()) {
     out << " " << name << "=[";
     for (const std::string& value : values) out << value << ",";
     out << "]";
@@ -58,7 +58,7 @@ std::string Dump(const Outcome& outcome) {
 void AppendEveryRule(const CodeToGroupLookup& lookup, const RuleSet& rules, FieldRecord& episode) {
   for (const auto& rule : rules) {
     const RuleMatch match = lookup.Match(episode, rule.second);
-    if (match.matched()) episode.lists["ServiceLine"].push_back(match.output->code);
+    if (match.matched()) episode.AppendToList("ServiceLine", match.output->code);
   }
 }
 
@@ -192,20 +192,20 @@ class RandomRules {
     for (const char* name :
          {"Diagnosis", "Procedure", "ProcedureOld", "DiagnosisOld", "ServiceLine", "Foo"}) {
       if (!Chance(name[0] == 'D' || name[0] == 'P' ? 80 : 25)) continue;
-      std::vector<std::string>& values = episode.lists[name];
+      std::vector<std::string>& values = episode.TakeList(name);
       const int count = Below(6);
       for (int i = 0; i < count; ++i) values.push_back(PickCode());
     }
     for (const char* name : {"SEX", "Age", "DGVP", "Foo"}) {
-      if (Chance(70)) episode.values[name] = PickCode();
+      if (Chance(70)) episode.SetValue(name, PickCode());
     }
     if (Chance(50)) {
-      episode.values["GateTriggerField"] =
-          Pick<const char*>({"Procedure", "Procedure", "Diagnosis", "", "SEX"});
+      episode.SetValue("GateTriggerField",
+                       Pick<const char*>({"Procedure", "Procedure", "Diagnosis", "", "SEX"}));
     }
     if (Chance(60)) {
-      episode.values["GateTriggerPos"] =
-          Pick<const char*>({"0", "1", "2", "-1", " 1x", "", "x", "99999999999"});
+      episode.SetValue("GateTriggerPos",
+                       Pick<const char*>({"0", "1", "2", "-1", " 1x", "", "x", "99999999999"}));
     }
     return episode;
   }

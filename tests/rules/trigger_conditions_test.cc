@@ -138,8 +138,8 @@ TEST(TriggerConditions, UnreadablePositionThrows) {
         EXPECT_STREQ(error.what(), row.message);
       }
       ASSERT_NE(episode.FindValue("GateTriggerPos"), nullptr);
-      EXPECT_EQ(episode.values.size(),
-                row.episode.values.size() + (row.episode.FindValue("GateTriggerPos") ? 0 : 1));
+      EXPECT_EQ(episode.valueCount(),
+                row.episode.valueCount() + (row.episode.FindValue("GateTriggerPos") ? 0 : 1));
     }
   }
 }
