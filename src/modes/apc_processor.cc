@@ -60,19 +60,24 @@ bool ApcProcessor::Prepare(const ReferenceData& data) {
 
 // The NPoC is looked up with the internal code, so it comes before the
 // output-code mapping replaces that code.
-void ApcProcessor::GroupEpisode(FieldRecord& episode) const {
+void ApcProcessor::GroupEpisode(FieldRecord& episode, EvaluationContext& context) const {
   procedureHierarchy.DeriveDgvp(episode);
-  serviceLineRules.Assign(episode);
+  serviceLineRules.Assign(episode, context);
+  if (context.stopped()) return;
   episodeDominance.ChooseDominant(episode);
   npocMapping.SetDominantNpoc(episode);
   outputCodeMapping.MapDominantServiceLine(episode);
 }
 
-bool ApcProcessor::Process(Spell& spell) const {
+GroupingResult ApcProcessor::Process(Spell& spell) const {
+  EvaluationContext context;
   // Its errors make episodes fail but do not keep them from grouping.
   CheckApcSpell(spell);
   for (FieldRecord& episode : spell.episodes) {
-    if (CheckEpisode(episode)) GroupEpisode(episode);
+    if (CheckEpisode(episode)) {
+      GroupEpisode(episode, context);
+      if (context.stopped()) return GroupingResult::Stopped(context.stopReason());
+    }
     episode.success = episode.errors.empty();
   }
 
@@ -84,7 +89,7 @@ bool ApcProcessor::Process(Spell& spell) const {
   for (FieldRecord& episode : spell.episodes) outputCodeMapping.FinishServiceLines(episode);
 
   spell.fields.success = spell.fields.errors.empty();
-  return true;
+  return GroupingResult::Grouped();
 }
 
 }  // namespace kelda

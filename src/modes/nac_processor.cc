@@ -62,9 +62,11 @@ bool NacProcessor::Prepare(const ReferenceData& data) {
 // The dominant service line is the first in rule-key order, not the best
 // ranked. Its NPoC is looked up with the bare code, its output code with the
 // prefixed one.
-void NacProcessor::GroupEpisode(FieldRecord& episode) const {
+void NacProcessor::GroupEpisode(FieldRecord& episode, EvaluationContext& context) const {
   procedureHierarchy.DeriveDgvp(episode);
-  if (serviceLineRules.Assign(episode)) {
+  const bool assigned = serviceLineRules.Assign(episode, context);
+  if (context.stopped()) return;
+  if (assigned) {
     episode.SetValue(field_names::kDominantServiceLine,
                      episode.TakeList(field_names::kServiceLine).front());
   }
@@ -77,14 +79,18 @@ void NacProcessor::GroupEpisode(FieldRecord& episode) const {
   outputCodeMapping.FinishServiceLines(episode);
 }
 
-bool NacProcessor::Process(Spell& spell) const {
-  if (spell.episodes.empty()) return false;
+GroupingResult NacProcessor::Process(Spell& spell) const {
+  if (spell.episodes.empty()) return GroupingResult::Declined();
   // A consultation is its first episode; any others are left as they came.
   FieldRecord& episode = spell.episodes.front();
-  if (CheckEpisode(episode)) GroupEpisode(episode);
+  if (CheckEpisode(episode)) {
+    EvaluationContext context;
+    GroupEpisode(episode, context);
+    if (context.stopped()) return GroupingResult::Stopped(context.stopReason());
+  }
   episode.success = episode.errors.empty();
   spell.resultRecord = &episode;
-  return true;
+  return GroupingResult::Grouped();
 }
 
 }  // namespace kelda

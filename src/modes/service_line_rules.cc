@@ -23,11 +23,12 @@ void ServiceLineRules::Reset() {
   matcher_.Reset();
 }
 
-bool ServiceLineRules::Assign(FieldRecord& episode) const {
+bool ServiceLineRules::Assign(FieldRecord& episode, EvaluationContext& context) const {
   if (lookup_ == nullptr || ruleSet_ == nullptr) return false;
   // The list is taken only when a rule matched: conditions may read
   // "ServiceLine", and an absent list is not the same as an empty one there.
-  matcher_.AppendMatches(episode);
+  matcher_.AppendMatches(episode, context);
+  if (context.stopped()) return false;
   return !episode.TakeList(field_names::kServiceLine).empty();
 }
 

@@ -14,33 +14,41 @@ namespace kelda {
 namespace {
 
 // The list the condition reads and the first index after the trigger, or
-// null when the condition cannot hold. Throws TriggerPositionError.
+// null when the condition cannot hold. An unreadable position stops the
+// evaluation.
 const std::vector<std::string>* ValuesAfterTrigger(FieldRecord& episode,
-                                                   const RuleCondition& condition, size_t* first) {
+                                                   const RuleCondition& condition,
+                                                   EvaluationContext& context, size_t* first) {
   if (FieldTypeOf(condition.dataItem) != FieldType::StringArray) return nullptr;
   const std::vector<std::string>* values = episode.FindList(condition.dataItem);
   if (values == nullptr) return nullptr;
   if (episode.TakeValue(field_names::kGateTriggerField) != condition.dataItem) return nullptr;
-  const int32_t trigger = ParseTriggerPosition(episode.TakeValue(field_names::kGateTriggerPos));
+  int32_t trigger = 0;
+  const TriggerPositionStatus status =
+      ReadTriggerPosition(episode.TakeValue(field_names::kGateTriggerPos), &trigger);
+  if (status != TriggerPositionStatus::kRead) {
+    context.Stop(TriggerPositionFailure(status));
+    return nullptr;
+  }
   *first = trigger < 0 ? 0 : static_cast<size_t>(trigger) + 1;
   return values;
 }
 
 }  // namespace
 
-bool CodeToGroupLookup::NextDataItemInList(FieldRecord& episode,
-                                           const RuleCondition& condition) const {
+bool CodeToGroupLookup::NextDataItemInList(FieldRecord& episode, const RuleCondition& condition,
+                                           EvaluationContext& context) const {
   size_t next = 0;
-  const std::vector<std::string>* values = ValuesAfterTrigger(episode, condition, &next);
+  const std::vector<std::string>* values = ValuesAfterTrigger(episode, condition, context, &next);
   return values != nullptr && next < values->size() && InList(*condition.list, (*values)[next]);
 }
 
 // Scans the related codes that directly follow the trigger; empty values are
 // passed over, the first other value ends the scan.
-bool CodeToGroupLookup::RelDataItemInList(FieldRecord& episode,
-                                          const RuleCondition& condition) const {
+bool CodeToGroupLookup::RelDataItemInList(FieldRecord& episode, const RuleCondition& condition,
+                                          EvaluationContext& context) const {
   size_t first = 0;
-  const std::vector<std::string>* values = ValuesAfterTrigger(episode, condition, &first);
+  const std::vector<std::string>* values = ValuesAfterTrigger(episode, condition, context, &first);
   if (values == nullptr) return false;
   for (size_t i = first; i < values->size(); ++i) {
     const std::string& value = (*values)[i];

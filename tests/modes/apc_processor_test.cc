@@ -10,7 +10,6 @@
 
 #include "model/field_record_builder.h"
 #include "modes/mode_test_data.h"
-#include "rules/trigger_position_error.h"
 
 namespace kelda {
 namespace {
@@ -40,7 +39,7 @@ class ApcProcessorTest : public ::testing::Test {
     ASSERT_TRUE(mode.Prepare(data));
     spell.fields.SetValue("Id", "S1");
     spell.episodes = std::move(episodes);
-    EXPECT_TRUE(mode.Process(spell));
+    EXPECT_TRUE(mode.Process(spell).grouped());
   }
 
   ReferenceData data;
@@ -123,7 +122,7 @@ TEST_F(ApcProcessorTest, ErrorsFollowTheCheckOrderAndSpellErrorsDoNotStopGroupin
   ASSERT_TRUE(mode.Prepare(data));
   spell.fields.SetValue("Id", "");
   spell.episodes = {broken, grouped};
-  EXPECT_TRUE(mode.Process(spell));
+  EXPECT_TRUE(mode.Process(spell).grouped());
 
   EXPECT_EQ(ErrorsText(spell.episodes[0].errors),
             "Id 2 '' [] spell; SEX 3 '9' [] episode; PROCODET 2 '' [] episode");
@@ -164,7 +163,7 @@ TEST_F(ApcProcessorTest, SpellWithoutEpisodes) {
 
   Spell failing;
   failing.fields.errors.emplace_back("PLUGIN", "earlier problem");
-  EXPECT_TRUE(mode.Process(failing));
+  EXPECT_TRUE(mode.Process(failing).grouped());
   EXPECT_FALSE(failing.fields.success);
   EXPECT_EQ(failing.fields.AllValues().at("Id"), "");
 }
@@ -175,14 +174,33 @@ TEST_F(ApcProcessorTest, GroupsMoreEpisodesThanItsLimit) {
   EXPECT_EQ(spell.episodes.back().AllValues().at("DominantServiceLine"), "OUT1");
 }
 
-TEST_F(ApcProcessorTest, UnreadableTriggerPositionLeavesProcess) {
+// Grouping ends at the rule that cannot read the position: earlier episodes
+// keep their grouping (their service lines not yet converted and sorted),
+// the failing one what grouping had done so far, later ones and the spell
+// nothing.
+TEST_F(ApcProcessorTest, UnreadableTriggerPositionStopsGrouping) {
   testing_data::AddRule(data, "APC", "R0", "ALWAYS", "SL09", "TRIGGER");
-  FieldRecord episode = testing_data::ApcEpisode();
-  episode.SetValue("GateTriggerField", "Procedure");
-  episode.SetValue("GateTriggerPos", "99999999999");
+  FieldRecord unreadable = testing_data::ApcEpisode();
+  unreadable.SetValue("GateTriggerField", "Procedure");
+  unreadable.SetValue("GateTriggerPos", "99999999999");
   ASSERT_TRUE(mode.Prepare(data));
-  spell.episodes = {episode};
-  EXPECT_THROW(mode.Process(spell), TriggerPositionError);
+  spell.episodes = {testing_data::ApcEpisode(), unreadable, testing_data::ApcEpisode()};
+  spell.episodes[0].SetValue("GateTriggerField", "Diagnosis");
+
+  const GroupingResult result = mode.Process(spell);
+  EXPECT_FALSE(result.grouped());
+  EXPECT_STREQ(result.stopReason(), "stoi argument out of range");
+  EXPECT_EQ(GroupedText(spell.episodes[0]),
+            "DGVP:A011 DominantServiceLine:OUT1 DominantNpoc:NP01 ServiceLine:[SL02,SL01,SL02]");
+  EXPECT_TRUE(spell.episodes[0].success);
+  EXPECT_EQ(GroupedText(spell.episodes[1]),
+            "DGVP:A011 DominantServiceLine:- DominantNpoc:- ServiceLine:-");
+  EXPECT_FALSE(spell.episodes[1].success);
+  EXPECT_EQ(*spell.episodes[1].FindValue("GateTriggerPos"), "99999999999");
+  EXPECT_EQ(GroupedText(spell.episodes[2]),
+            "DGVP:- DominantServiceLine:- DominantNpoc:- ServiceLine:-");
+  EXPECT_EQ(GroupedText(spell.fields), "DGVP:- DominantServiceLine:- DominantNpoc:- ServiceLine:-");
+  EXPECT_FALSE(spell.fields.success);
 }
 
 TEST_F(ApcProcessorTest, ProcessRunsOnManyThreadsAtOnce) {
@@ -245,7 +263,7 @@ TEST_F(ApcProcessorTest, FailedPrepareLeavesLaterStepsUndone) {
     Spell grouped;
     grouped.fields.SetValue("Id", "S1");
     grouped.episodes = {testing_data::ApcEpisode(), invalid};
-    EXPECT_TRUE(fresh.Process(grouped)) << c.name;
+    EXPECT_TRUE(fresh.Process(grouped).grouped()) << c.name;
     EXPECT_EQ(GroupedText(grouped.episodes[0]), c.episode) << c.name;
     EXPECT_EQ(GroupedText(grouped.fields), c.spellFields) << c.name;
     EXPECT_EQ(ErrorsText(grouped.episodes[1].errors), "SEX 3 '9' [] episode")
@@ -266,7 +284,7 @@ TEST_F(ApcProcessorTest, FailedPrepareDropsEveryEarlierReference) {
   FieldRecord episode = testing_data::ApcEpisode();
   episode.SetValue("SEX", "9");
   spell.episodes = {episode};
-  EXPECT_TRUE(mode.Process(spell));
+  EXPECT_TRUE(mode.Process(spell).grouped());
   EXPECT_EQ(GroupedText(spell.episodes[0]),
             "DGVP:A011 DominantServiceLine:- DominantNpoc:- ServiceLine:[SL02,SL01,SL02]");
   EXPECT_TRUE(spell.episodes[0].errors.empty());
@@ -287,7 +305,7 @@ TEST_F(ApcProcessorTest, ResetReturnsToTheConstructedState) {
   invalid.SetValue("SEX", "9");
   spell.fields.SetValue("Id", "S1");
   spell.episodes = {testing_data::ApcEpisode(), invalid};
-  EXPECT_TRUE(mode.Process(spell));
+  EXPECT_TRUE(mode.Process(spell).grouped());
   const char* kNothing = "DGVP:- DominantServiceLine:- DominantNpoc:- ServiceLine:-";
   EXPECT_EQ(GroupedText(spell.episodes[0]), kNothing);
   EXPECT_EQ(GroupedText(spell.episodes[1]), kNothing);

@@ -52,7 +52,7 @@ TEST_F(NacProcessorTest, GroupsOnlyTheFirstEpisodeWhichStandsForTheSpell) {
   FieldRecord second = testing_data::NacEpisode();
   spell.episodes = {first, second};
 
-  EXPECT_TRUE(mode.Process(spell));
+  EXPECT_TRUE(mode.Process(spell).grouped());
 
   // N10 gives SL02 before N2 gives SL01, although SL01 ranks higher: the
   // first in key order is dominant. NPoC from SL02, output from NCBSL02.
@@ -100,7 +100,7 @@ TEST_F(NacProcessorTest, DominantServiceLineGetsThePrefix) {
     Spell one;
     one.episodes = {testing_data::NacEpisode()};
     c.change(one.episodes[0]);
-    EXPECT_TRUE(mode.Process(one)) << c.name;
+    EXPECT_TRUE(mode.Process(one).grouped()) << c.name;
     EXPECT_EQ(GroupedText(one.episodes[0]), c.grouped) << c.name;
     EXPECT_TRUE(one.episodes[0].success) << c.name;
   }
@@ -111,7 +111,7 @@ TEST_F(NacProcessorTest, FailedCheckStillStandsForTheSpell) {
   FieldRecord failed = testing_data::NacEpisode();
   failed = testing::WithoutValue(failed, "PROCODET");
   spell.episodes = {failed};
-  EXPECT_TRUE(mode.Process(spell));
+  EXPECT_TRUE(mode.Process(spell).grouped());
   EXPECT_EQ(GroupedText(spell.episodes[0]),
             "DGVP:- DominantServiceLine:- DominantNpoc:- ServiceLine:-");
   EXPECT_EQ(ErrorsText(spell.episodes[0].errors), "PROCODET 2 '' [] episode");
@@ -122,7 +122,9 @@ TEST_F(NacProcessorTest, FailedCheckStillStandsForTheSpell) {
 TEST_F(NacProcessorTest, SpellWithoutEpisodesIsDeclined) {
   ASSERT_TRUE(mode.Prepare(data));
   spell.fields.SetValue("Id", "S1");
-  EXPECT_FALSE(mode.Process(spell));
+  const GroupingResult result = mode.Process(spell);
+  EXPECT_FALSE(result.grouped());
+  EXPECT_EQ(result.stopReason(), nullptr);
   EXPECT_EQ(spell.resultRecord, &spell.fields);
   EXPECT_EQ(spell.fields.valueCount(), 1u);
   EXPECT_TRUE(spell.fields.AllLists().empty());
@@ -131,6 +133,23 @@ TEST_F(NacProcessorTest, SpellWithoutEpisodesIsDeclined) {
 
 // Each row removes what one preparation step needs: that step and every
 // later one stay undone, and the mode reports no field lists.
+TEST_F(NacProcessorTest, UnreadableTriggerPositionStopsGrouping) {
+  testing_data::AddRule(data, "NAC", "N0", "ALWAYS", "SL09", "TRIGGER");
+  ASSERT_TRUE(mode.Prepare(data));
+  FieldRecord episode = testing_data::NacEpisode();
+  episode.SetValue("GateTriggerField", "Procedure");
+  spell.episodes = {episode};
+
+  const GroupingResult result = mode.Process(spell);
+  EXPECT_FALSE(result.grouped());
+  EXPECT_STREQ(result.stopReason(), "invalid stoi argument");
+  EXPECT_EQ(GroupedText(spell.episodes[0]),
+            "DGVP:A011 DominantServiceLine:- DominantNpoc:- ServiceLine:-");
+  EXPECT_EQ(*spell.episodes[0].FindValue("GateTriggerPos"), "");
+  EXPECT_FALSE(spell.episodes[0].success);
+  EXPECT_EQ(spell.resultRecord, &spell.fields);
+}
+
 TEST_F(NacProcessorTest, FailedPrepareLeavesLaterStepsUndone) {
   struct Case {
     const char* name;
@@ -162,7 +181,7 @@ TEST_F(NacProcessorTest, FailedPrepareLeavesLaterStepsUndone) {
 
     Spell one;
     one.episodes = {testing_data::NacEpisode()};
-    EXPECT_TRUE(fresh.Process(one)) << c.name;
+    EXPECT_TRUE(fresh.Process(one).grouped()) << c.name;
     EXPECT_EQ(GroupedText(one.episodes[0]), c.grouped) << c.name;
   }
 }
@@ -172,7 +191,7 @@ TEST_F(NacProcessorTest, ValidatorIsBuiltEvenWhenPrepareFails) {
   EXPECT_FALSE(mode.Prepare(data));
   spell.episodes = {testing_data::NacEpisode()};
   spell.episodes[0].SetValue("SEX", "9");
-  EXPECT_TRUE(mode.Process(spell));
+  EXPECT_TRUE(mode.Process(spell).grouped());
   EXPECT_EQ(ErrorsText(spell.episodes[0].errors), "SEX 3 '9' [] episode");
   EXPECT_FALSE(spell.episodes[0].success);
 }
@@ -188,7 +207,7 @@ TEST_F(NacProcessorTest, ResetReturnsToTheConstructedState) {
   mode.Reset();
   ExpectFieldLists(mode, false);
   spell.episodes = {testing_data::NacEpisode()};
-  EXPECT_TRUE(mode.Process(spell));
+  EXPECT_TRUE(mode.Process(spell).grouped());
   EXPECT_EQ(GroupedText(spell.episodes[0]),
             "DGVP:- DominantServiceLine:- DominantNpoc:- ServiceLine:-");
   EXPECT_EQ(spell.resultRecord, &spell.episodes[0]);

@@ -63,7 +63,9 @@ void ExpectConditionCases(const std::vector<ConditionCase>& cases) {
   for (const ConditionCase& row : cases) {
     SCOPED_TRACE(row.name);
     FieldRecord episode = row.episode;
-    EXPECT_EQ(TestLookup().Evaluate(episode, &row.conditions), row.holds);
+    EvaluationContext context;
+    EXPECT_EQ(TestLookup().Evaluate(episode, &row.conditions, context), row.holds);
+    EXPECT_FALSE(context.stopped());
     EXPECT_EQ(ErrorTexts(episode), row.errors);
     FieldRecord::ValueMap values = row.episode.AllValues();
     for (const std::string& name : row.taken) values.try_emplace(name);

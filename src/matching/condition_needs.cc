@@ -28,7 +28,7 @@
 // Windows are ignored: a value anywhere in the field is a weaker need than a
 // value inside the window, and a weaker need only costs an evaluation.
 
-#include "rules/condition_needs.h"
+#include "matching/condition_needs.h"
 
 #include "model/field_names.h"
 #include "model/field_tables.h"

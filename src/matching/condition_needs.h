@@ -1,5 +1,5 @@
-#ifndef KELDA_RULES_CONDITION_NEEDS_H_
-#define KELDA_RULES_CONDITION_NEEDS_H_
+#ifndef KELDA_MATCHING_CONDITION_NEEDS_H_
+#define KELDA_MATCHING_CONDITION_NEEDS_H_
 
 #include <string>
 #include <vector>
@@ -51,4 +51,4 @@ ConditionNeeds NeedsOf(const ConditionList* conditions);
 
 }  // namespace kelda
 
-#endif  // KELDA_RULES_CONDITION_NEEDS_H_
+#endif  // KELDA_MATCHING_CONDITION_NEEDS_H_
