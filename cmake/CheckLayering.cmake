@@ -24,9 +24,13 @@ set(allowed_model "model")
 set(allowed_protocol "model;protocol")
 set(allowed_refdata "model;refdata")
 set(allowed_rules "model;refdata;rules")
+set(allowed_matching "model;refdata;rules;matching")
+# The full walk over every rule, for tests, fuzzing and tracing; never linked
+# into the plug-in.
+set(allowed_matching/reference "model;refdata;rules;matching;matching/reference")
 set(allowed_validation "model;refdata;validation")
-set(allowed_modes "model;refdata;rules;validation;modes")
-set(allowed_plugin "model;protocol;refdata;rules;validation;modes;plugin;include/kelda")
+set(allowed_modes "model;refdata;rules;matching;validation;modes")
+set(allowed_plugin "model;protocol;refdata;validation;modes;plugin;include/kelda")
 
 # The other folders, by their path in the repository. The host half of the
 # kelda tool uses the plug-in only through its public header, like any host.
