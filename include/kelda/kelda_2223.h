@@ -9,7 +9,9 @@
  *      end in a path separator. Returns true only when every data file loaded
  *      and both grouping modes prepared. A null `dir` returns false and
  *      changes nothing. CS_Prepare may be called again later, but never while
- *      any other call of this library is running.
+ *      any other call of this library is running. Each call reads the data
+ *      files' key from the environment variable KELDA_DATA_KEY when it is set
+ *      and not empty, else uses the built-in default key.
  *   2. Any number of CS_Process and CS_GetSchema calls. After CS_Prepare has
  *      returned, these may run on many threads at once.
  *

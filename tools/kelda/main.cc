@@ -4,21 +4,16 @@
 // plug-in's public header; the data half (`kelda data`) reads reference data
 // through the store's own code. This file joins them: the host half explains
 // a data folder that does not prepare with the data half's check.
-#include <cstdio>
-#include <string>
-
 #include <CLI/CLI.hpp>
 
 #include "data_check_command.h"
 #include "data_commands.h"
 #include "host_commands.h"
-#include "kelda/kelda_2223.h"
+#include "tool_version.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"KELDA 2022/23 grouping: batch grouping and reference-data tools", "kelda"};
-  app.set_version_flag("--version", std::string(CS_PluginName()) + " " +
-                                        std::to_string(CS_VersionMjr()) + "." +
-                                        std::to_string(CS_VersionMnr()));
+  app.set_version_flag("--version", kelda_tool::ToolVersionText());
   app.require_subcommand(1);
   kelda_tool::Handler run;
   kelda_tool::RegisterDataCommands(app, run);
