@@ -8,7 +8,9 @@
  *      to which the six data file names are appended as they are, so it must
  *      end in a path separator. Returns true only when every data file loaded
  *      and both grouping modes prepared. A null `dir` returns false and
- *      changes nothing.
+ *      changes nothing. Each call reads the data files' key from the
+ *      environment variable KELDA_DATA_KEY when it is set and not empty, else
+ *      uses the built-in default key.
  *   2. Any number of CS_Process and CS_GetSchema calls, on many threads at
  *      once.
  *
