@@ -31,6 +31,12 @@ namespace fs = std::filesystem;
 
 constexpr const char* kDataKey = kelda::kDefaultDataKey;
 
+// Padded with line feeds rather than the data tool's quote characters, so
+// that no filler closes a quote that a case leaves open.
+std::string Encipher(const std::string& text, const std::string& key) {
+  return kelda_test::Encipher(text, key, '\n');
+}
+
 const std::vector<std::string>& Requests() {
   static const std::vector<std::string> requests = {
       kelda_test::ExampleSpellRequest("S0002"),
@@ -85,47 +91,44 @@ const std::vector<HostileContent>& HostileContents() {
       {"cut to 5 bytes", [](P, P enciphered, bool) { return enciphered.substr(0, 5); }},
       {"64 KB of random bytes", [](P, P, bool) { return Garbage(64 << 10, 7); }},
       {"64 KB of random text enciphered",
-       [](P, P, bool) { return kelda_test::Encipher(Garbage(64 << 10, 11), kDataKey); }},
+       [](P, P, bool) { return Encipher(Garbage(64 << 10, 11), kDataKey); }},
       {"enciphered with another key",
-       [](P plain, P, bool) { return kelda_test::Encipher(plain, "another key"); }},
+       [](P plain, P, bool) { return Encipher(plain, "another key"); }},
       {"an unclosed quote in the second row",
        [](P plain, P, bool) {
          std::string text = plain;
          text.insert(text.find('\n') + 1, "\"");
-         return kelda_test::Encipher(text, kDataKey);
+         return Encipher(text, kDataKey);
        }},
       {"a quote at the very start",
-       [](P plain, P, bool) { return kelda_test::Encipher("\"" + plain, kDataKey); }},
-      {"a blank first line",
-       [](P plain, P, bool) { return kelda_test::Encipher("\n" + plain, kDataKey); }},
+       [](P plain, P, bool) { return Encipher("\"" + plain, kDataKey); }},
+      {"a blank first line", [](P plain, P, bool) { return Encipher("\n" + plain, kDataKey); }},
       {"carriage return line ends",
        [](P plain, P, bool) {
          std::string text;
          for (char c : plain) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
-         return kelda_test::Encipher(text, kDataKey);
+         return Encipher(text, kDataKey);
        }},
       {"NUL bytes inside the fields",
        [](P plain, P, bool) {
          std::string text = plain;
          for (size_t i = 3; i < text.size(); i += 17) text[i] = '\0';
-         return kelda_test::Encipher(text, kDataKey);
+         return Encipher(text, kDataKey);
        }},
       {"a row of 100,000 fields",
-       [](P, P, bool) { return kelda_test::Encipher(std::string(100000, ',') + "\n", kDataKey); }},
+       [](P, P, bool) { return Encipher(std::string(100000, ',') + "\n", kDataKey); }},
       {"the header line only",
-       [](P plain, P, bool) {
-         return kelda_test::Encipher(plain.substr(0, plain.find('\n') + 1), kDataKey);
-       }},
+       [](P plain, P, bool) { return Encipher(plain.substr(0, plain.find('\n') + 1), kDataKey); }},
       {"numbers beyond 32 bits and text in number cells",
        [](P plain, P, bool) {
          std::string text;
          for (char c : plain)
            text += (c >= '0' && c <= '9') ? std::string("99999999999") : std::string(1, c);
-         return kelda_test::Encipher(text, kDataKey);
+         return Encipher(text, kDataKey);
        }},
       {"a single row of 50 MB",
        [](P plain, P, bool hasHeader) {
-         return kelda_test::Encipher(FiftyMegabyteRow(plain, hasHeader), kDataKey);
+         return Encipher(FiftyMegabyteRow(plain, hasHeader), kDataKey);
        },
        true},
   };
@@ -140,7 +143,7 @@ class HostileDataFiles : public ::testing::Test {
     for (const char* name : kelda::kDataFiles) {
       std::string plain = kelda_test::SampleSource(name);
       ASSERT_FALSE(plain.empty()) << name;
-      sampleEnciphered_.push_back(kelda_test::Encipher(plain, kDataKey));
+      sampleEnciphered_.push_back(Encipher(plain, kDataKey));
       samplePlain_.push_back(std::move(plain));
     }
     RestoreSample();

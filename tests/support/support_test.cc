@@ -7,6 +7,7 @@
 
 #include "support/buffer_rules.h"
 #include "support/guarded_buffer.h"
+#include "support/record_dump.h"
 #include "support/response_shape.h"
 
 namespace kelda_test {
@@ -120,6 +121,17 @@ TEST(ResponseShape, KeepsMembersAndKindsAndFoldsRuns) {
       {"{", "not JSON"},
   };
   for (const auto& row : cases) EXPECT_EQ(ResponseShape(row.response), row.shape) << row.response;
+}
+
+TEST(FieldsText, ShowsSingleAndListFieldsAndWhatIsAbsentWithoutCreatingIt) {
+  kelda::FieldRecord record;
+  record.values["DGVP"] = "K401";
+  record.values["Both"] = "x";
+  record.lists["Both"] = {"y"};
+  record.lists["ServiceLine"] = {"01A", "02B"};
+  EXPECT_EQ(FieldsText(record, {"DGVP", "ServiceLine", "Both", "DominantNpoc"}),
+            "DGVP:K401 ServiceLine:[01A,02B] Both:x|[y] DominantNpoc:-");
+  EXPECT_EQ(record.FindValue("DominantNpoc"), nullptr);
 }
 
 }  // namespace
