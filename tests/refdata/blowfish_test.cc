@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "refdata/data_file_codec.h"
-#include "refdata/refdata_test_files.h"
+#include "support/test_files.h"
 
 namespace kelda {
 namespace {
@@ -152,12 +152,12 @@ TEST(Blowfish, DataFileLayoutAgreesWithOpenssl) {
     SCOPED_TRACE(std::to_string(enciphered.size() / 8) + " blocks");
     const std::string padded = text + std::string(enciphered.size() - text.size(), kBlockFiller);
 
-    kelda_test::TempDirectory dir;
-    kelda_test::WriteBytes(dir.path() + "ours.bin", ReverseHalves(enciphered));
+    kelda_test::TemporaryFolder dir;
+    ASSERT_TRUE(kelda_test::WriteBytes(dir.path() + "ours.bin", ReverseHalves(enciphered)));
     ASSERT_EQ(RunOpenssl("-d", key, dir.path() + "ours.bin", dir.path() + "theirs_plain.bin"), 0);
     EXPECT_EQ(ReverseHalves(kelda_test::ReadBytes(dir.path() + "theirs_plain.bin")), padded);
 
-    kelda_test::WriteBytes(dir.path() + "plain.bin", ReverseHalves(padded));
+    ASSERT_TRUE(kelda_test::WriteBytes(dir.path() + "plain.bin", ReverseHalves(padded)));
     ASSERT_EQ(RunOpenssl("-e", key, dir.path() + "plain.bin", dir.path() + "theirs.bin"), 0);
     EXPECT_EQ(ReverseHalves(kelda_test::ReadBytes(dir.path() + "theirs.bin")), enciphered);
   }

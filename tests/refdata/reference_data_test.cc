@@ -11,7 +11,7 @@ namespace {
 
 using kelda_test::DataFileTexts;
 using kelda_test::MinimalDataFiles;
-using kelda_test::TempDirectory;
+using kelda_test::TemporaryFolder;
 using kelda_test::WriteDataFiles;
 
 class ReferenceDataLoad : public testing::Test {
@@ -21,7 +21,7 @@ class ReferenceDataLoad : public testing::Test {
     return data_.Load(dir_.path());
   }
 
-  TempDirectory dir_;
+  TemporaryFolder dir_;
   ReferenceData data_;
 };
 
