@@ -13,7 +13,6 @@ void WriteKey(JsonWriter& writer, const std::string& key) {
 // A free-text error carries its own message and no value or index. The
 // section is written only when it differs from the list's own section.
 void WriteError(const FieldError& error, ErrorSection listSection, JsonWriter& writer) {
-  static const std::string kEmpty;
   const bool freeText = error.code == kFreeTextCode;
   writer.StartObject();
   writer.Key("Field");
@@ -25,9 +24,17 @@ void WriteError(const FieldError& error, ErrorSection listSection, JsonWriter& w
     writer.String(ErrorMessage(error.code));
   }
   writer.Key("Value");
-  WriteString(writer, freeText ? kEmpty : error.text);
+  if (freeText) {
+    writer.String("", 0);
+  } else {
+    WriteString(writer, error.text);
+  }
   writer.Key("Index");
-  WriteString(writer, freeText ? kEmpty : error.index);
+  if (freeText) {
+    writer.String("", 0);
+  } else {
+    WriteString(writer, error.index);
+  }
   if (error.section != listSection) {
     writer.Key("Section");
     writer.String(ErrorSectionName(error.section));
