@@ -51,15 +51,9 @@ void WriteErrors(const std::vector<FieldError>& errors, ErrorSection listSection
   writer.EndArray();
 }
 
-void WriteFields(const std::vector<std::string>& names, const FieldRecord& record,
-                 JsonWriter& writer) {
-  for (const auto& name : names) WriteField(name, record, writer);
-}
-
-}  // namespace
-
-void WriteField(const std::string& name, const FieldRecord& record, JsonWriter& writer) {
-  switch (FieldTypeOf(name)) {
+void WriteTypedField(const std::string& name, FieldType type, const FieldRecord& record,
+                     JsonWriter& writer) {
+  switch (type) {
     case FieldType::String:
       if (const std::string* value = record.FindValue(name)) {
         WriteKey(writer, name);
@@ -79,15 +73,48 @@ void WriteField(const std::string& name, const FieldRecord& record, JsonWriter& 
   }
 }
 
+// Field names with their types, looked up once per response; names without
+// a type are dropped, since they write nothing in any record.
+struct TypedName {
+  const std::string* name;
+  FieldType type;
+};
+
+std::vector<TypedName> TypedNames(const std::vector<std::string>& names) {
+  std::vector<TypedName> typed;
+  for (const auto& name : names) {
+    const FieldType type = FieldTypeOf(name);
+    if (type != FieldType::None) typed.push_back(TypedName{&name, type});
+  }
+  return typed;
+}
+
+void WriteFields(const std::vector<TypedName>& names, const FieldRecord& record,
+                 JsonWriter& writer) {
+  for (const TypedName& name : names) WriteTypedField(*name.name, name.type, record, writer);
+}
+
+}  // namespace
+
+void WriteField(const std::string& name, const FieldRecord& record, JsonWriter& writer) {
+  WriteTypedField(name, FieldTypeOf(name), record, writer);
+}
+
 void WriteResponseMembers(const Spell& spell, const Request& request, const OutputFields* grouped,
                           JsonWriter& writer) {
   writer.Key("Success");
   writer.Bool(spell.resultRecord->success);
   WriteErrors(spell.fields.errors, ErrorSection::Spell, writer);
+  std::vector<TypedName> episodeOutputs;
   if (grouped != nullptr) {
     WriteField("Id", spell.fields, writer);
-    WriteFields(*grouped->spellFields, *spell.resultRecord, writer);
-    WriteFields(request.extraSpellItems, *spell.resultRecord, writer);
+    WriteFields(TypedNames(*grouped->spellFields), *spell.resultRecord, writer);
+    WriteFields(TypedNames(request.extraSpellItems), *spell.resultRecord, writer);
+    // The mode's episode fields, then the extra items, as one list for
+    // every episode.
+    episodeOutputs = TypedNames(*grouped->episodeFields);
+    const std::vector<TypedName> extra = TypedNames(request.extraEpisodeItems);
+    episodeOutputs.insert(episodeOutputs.end(), extra.begin(), extra.end());
   }
   writer.Key("Episodes");
   writer.StartArray();
@@ -97,10 +124,7 @@ void WriteResponseMembers(const Spell& spell, const Request& request, const Outp
     writer.Key("Success");
     writer.Bool(episode.success);
     WriteErrors(episode.errors, ErrorSection::Episode, writer);
-    if (grouped != nullptr) {
-      WriteFields(*grouped->episodeFields, episode, writer);
-      WriteFields(request.extraEpisodeItems, episode, writer);
-    }
+    WriteFields(episodeOutputs, episode, writer);
     writer.EndObject();
   }
   writer.EndArray();
