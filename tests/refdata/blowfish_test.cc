@@ -69,11 +69,14 @@ TEST(Blowfish, MatchesPublishedVectors) {
   }
 }
 
-TEST(Blowfish, RefusesEmptyKey) {
+TEST(Blowfish, RefusesEmptyKeyAndKeyBeyondWhatTheScheduleReads) {
   Blowfish blowfish;
   const uint8_t byte = 0;
   EXPECT_FALSE(blowfish.SetKey(&byte, 0));
   EXPECT_FALSE(blowfish.SetKey(nullptr, 4));
+  const std::vector<uint8_t> key(73, 0x5A);
+  EXPECT_TRUE(blowfish.SetKey(key.data(), 72));
+  EXPECT_FALSE(blowfish.SetKey(key.data(), 73));
 }
 
 TEST(Blowfish, BufferHalvesAreLittleEndian) {

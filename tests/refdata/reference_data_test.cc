@@ -167,6 +167,20 @@ TEST_F(ReferenceDataLoad, UsesTheDataKey) {
   EXPECT_TRUE(data_.Load(dir_.path()).ok());
 }
 
+TEST_F(ReferenceDataLoad, KeyLongerThanTheCipherReadsOpensNothing) {
+  // The cipher reads 72 key bytes: a longer key would read the same data as
+  // its first 72 bytes, so two different keys would open the same files.
+  const std::string readable(72, 'k');
+  for (const auto& file : MinimalDataFiles()) {
+    kelda_test::WriteEncipheredFile(dir_.path() + file.first, file.second, readable);
+  }
+  data_.dataKey = readable;
+  EXPECT_TRUE(data_.Load(dir_.path()).ok());
+  data_.dataKey = readable + std::string(28, 'x');
+  EXPECT_EQ(data_.Load(dir_.path()).status, LoadStatus::FileNotOpened);
+  EXPECT_TRUE(data_.validationLists.empty());
+}
+
 TEST(ReferenceData, NewStoreIsEmptyWithDefaultKeyAndClearEmpties) {
   ReferenceData data;
   EXPECT_EQ(data.dataKey, "KTV_5917quillbne");
