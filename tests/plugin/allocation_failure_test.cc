@@ -17,7 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include "golden_cases.h"
+#include "support/golden_cases.h"
+#include "support/plugin_answers.h"
 #include "kelda/kelda_2223.h"
 
 namespace {

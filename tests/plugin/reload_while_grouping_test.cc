@@ -16,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../robustness/data_file_writer.h"
-#include "golden_cases.h"
+#include "support/data_files.h"
+#include "support/test_files.h"
+#include "support/golden_cases.h"
+#include "support/plugin_answers.h"
 #include "kelda/kelda_2223.h"
 
 namespace fs = std::filesystem;

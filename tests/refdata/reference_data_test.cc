@@ -5,6 +5,7 @@
 #include <string>
 
 #include "refdata/reference_data_test_files.h"
+#include "support/data_files.h"
 
 namespace kelda {
 namespace {
