@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
-jobs=$(nproc)
+jobs=${KELDA_BUILD_JOBS:-$(nproc)}
 step() { printf '\n==== %s\n' "$*"; }
 
 step "Installing the cross compiler and Wine"
@@ -28,6 +28,9 @@ if [ -z "$host_kelda" ]; then
   cmake --build --preset default -j "$jobs" --target kelda
   host_kelda=$repo/build/default/tools/kelda/kelda
 fi
+
+step "Cross-built libraries of kelda.exe (cached in build/windows-deps)"
+scripts/windows-deps.sh
 
 step "Cross build (windows-x86)"
 cmake --preset windows-x86 -DKELDA_HOST_KELDA="$host_kelda" >/dev/null
