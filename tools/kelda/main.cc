@@ -1,10 +1,17 @@
 // kelda: batch grouping and reference-data tools around the plug-in.
+//
+// Two halves: the host half (`kelda group`, `kelda schema`) uses only the
+// plug-in's public header; the data half (`kelda data`) reads reference data
+// through the store's own code. This file joins them: the host half explains
+// a data folder that does not prepare with the data half's check.
 #include <cstdio>
 #include <string>
 
 #include <CLI/CLI.hpp>
 
-#include "commands.h"
+#include "data_check_command.h"
+#include "data_commands.h"
+#include "host_commands.h"
 #include "kelda/kelda_2223.h"
 
 int main(int argc, char** argv) {
@@ -15,9 +22,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   kelda_tool::Handler run;
   kelda_tool::RegisterDataCommands(app, run);
-#ifdef KELDA_HAVE_GROUP_COMMAND
-  kelda_tool::RegisterGroupCommands(app, run);
-#endif
+  kelda_tool::RegisterGroupCommands(app, run, kelda_tool::DiagnoseDataFolder);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

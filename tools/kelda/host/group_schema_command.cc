@@ -31,9 +31,9 @@ std::string Indented(const std::string& compact) {
   return std::string(buffer.GetString(), buffer.GetSize());
 }
 
-int RunSchema(const SchemaOptions& options) {
+int RunSchema(const SchemaOptions& options, const DataFolderDiagnoser& diagnose) {
   if (!PreparePlugin(options.dataDir)) {
-    ReportDataFolderProblem("kelda schema", options.dataDir);
+    ReportDataFolderProblem("kelda schema", options.dataDir, diagnose);
     return 2;
   }
   std::string schema = SchemaText();
@@ -49,7 +49,7 @@ int RunSchema(const SchemaOptions& options) {
 
 }  // namespace
 
-void RegisterSchemaCommand(CLI::App& app, Handler& run) {
+void RegisterSchemaCommand(CLI::App& app, Handler& run, const DataFolderDiagnoser& diagnose) {
   auto options = std::make_shared<SchemaOptions>();
   CLI::App* schema = app.add_subcommand("schema", "Print the plug-in's schema document");
   schema->add_option("--data", options->dataDir, "Folder holding the six enciphered data files")
@@ -57,7 +57,9 @@ void RegisterSchemaCommand(CLI::App& app, Handler& run) {
       ->type_name("DIR");
   schema->add_flag("--pretty", options->pretty, "Indent the document");
   schema->footer("Exit status: 0 success; 2 usage error, or the data folder does not prepare.");
-  schema->callback([&run, options] { run = [options] { return RunSchema(*options); }; });
+  schema->callback([&run, options, diagnose] {
+    run = [options, diagnose] { return RunSchema(*options, diagnose); };
+  });
 }
 
 }  // namespace kelda_tool

@@ -1,5 +1,5 @@
-#ifndef KELDA_TOOLS_KELDA_GROUP_PIPELINE_H_
-#define KELDA_TOOLS_KELDA_GROUP_PIPELINE_H_
+#ifndef KELDA_TOOLS_KELDA_HOST_GROUP_PIPELINE_H_
+#define KELDA_TOOLS_KELDA_HOST_GROUP_PIPELINE_H_
 
 #include <cstdio>
 #include <string>
@@ -37,4 +37,4 @@ PipelineOutcome RunGroupPipeline(const PipelineSettings& settings);
 
 }  // namespace kelda_tool
 
-#endif  // KELDA_TOOLS_KELDA_GROUP_PIPELINE_H_
+#endif  // KELDA_TOOLS_KELDA_HOST_GROUP_PIPELINE_H_

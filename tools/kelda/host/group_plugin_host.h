@@ -1,5 +1,5 @@
-#ifndef KELDA_TOOLS_KELDA_GROUP_PLUGIN_HOST_H_
-#define KELDA_TOOLS_KELDA_GROUP_PLUGIN_HOST_H_
+#ifndef KELDA_TOOLS_KELDA_HOST_GROUP_PLUGIN_HOST_H_
+#define KELDA_TOOLS_KELDA_HOST_GROUP_PLUGIN_HOST_H_
 
 #include <cstddef>
 #include <string>
@@ -29,4 +29,4 @@ std::string SchemaText();
 
 }  // namespace kelda_tool
 
-#endif  // KELDA_TOOLS_KELDA_GROUP_PLUGIN_HOST_H_
+#endif  // KELDA_TOOLS_KELDA_HOST_GROUP_PLUGIN_HOST_H_

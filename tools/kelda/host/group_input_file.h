@@ -1,5 +1,5 @@
-#ifndef KELDA_TOOLS_KELDA_GROUP_INPUT_FILE_H_
-#define KELDA_TOOLS_KELDA_GROUP_INPUT_FILE_H_
+#ifndef KELDA_TOOLS_KELDA_HOST_GROUP_INPUT_FILE_H_
+#define KELDA_TOOLS_KELDA_HOST_GROUP_INPUT_FILE_H_
 
 #include <cstdint>
 #include <cstdio>
@@ -64,4 +64,4 @@ class LineReader {
 
 }  // namespace kelda_tool
 
-#endif  // KELDA_TOOLS_KELDA_GROUP_INPUT_FILE_H_
+#endif  // KELDA_TOOLS_KELDA_HOST_GROUP_INPUT_FILE_H_

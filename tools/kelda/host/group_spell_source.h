@@ -1,5 +1,5 @@
-#ifndef KELDA_TOOLS_KELDA_GROUP_SPELL_SOURCE_H_
-#define KELDA_TOOLS_KELDA_GROUP_SPELL_SOURCE_H_
+#ifndef KELDA_TOOLS_KELDA_HOST_GROUP_SPELL_SOURCE_H_
+#define KELDA_TOOLS_KELDA_HOST_GROUP_SPELL_SOURCE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -42,4 +42,4 @@ std::unique_ptr<SpellSource> MakeCsvSource(InputFile& input, std::size_t chunkSi
 
 }  // namespace kelda_tool
 
-#endif  // KELDA_TOOLS_KELDA_GROUP_SPELL_SOURCE_H_
+#endif  // KELDA_TOOLS_KELDA_HOST_GROUP_SPELL_SOURCE_H_

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "commands.h"
 #include "data_check_command.h"
 #include "data_cipher_commands.h"
+#include "data_commands.h"
 
 namespace kelda_tool {
 namespace {
@@ -15,6 +15,18 @@ constexpr const char* kKeyFooter =
     "variable KELDA_DATA_KEY when set and non-empty, else the default data key. It is\n"
     "never accepted on the command line and never printed.\n"
     "Exit codes: 0 success, 1 problems found in the data, 2 usage or file errors.\n";
+
+constexpr const char* kJsonFooter =
+    "With --json, one JSON object on one line instead of the report, for programs:\n"
+    "  \"ok\"        true exactly when the exit code is 0: CS_Prepare would succeed and\n"
+    "              every file was read to its end with nothing missing\n"
+    "  \"prepares\"  whether CS_Prepare would succeed\n"
+    "  \"problems\"  one-line texts, most important first, each file's led by its name\n"
+    "  \"warnings\"  one-line texts that do not make the check fail (unless --strict)\n"
+    "  \"files\"     per data file in load order: \"name\", \"rowsLoaded\",\n"
+    "              \"stoppedAtLine\" (null when read to its end, 0 when not read at all),\n"
+    "              \"problems\", \"warnings\"\n"
+    "A folder that cannot be checked gives \"ok\" false with the reason in \"problems\".\n";
 
 struct CipherArguments {
   std::string input;
@@ -78,7 +90,9 @@ void RegisterDataCommands(CLI::App& app, Handler& run) {
       ->required();
   checkCommand->add_flag("--strict", check->strict, "Count warnings as problems (exit code 1)");
   checkCommand->add_flag("--all", check->allDetails, "List every skipped row");
+  checkCommand->add_flag("--json", check->json, "Print the findings as JSON (below)");
   AddKeyFileOption(*checkCommand, check->keyFile);
+  checkCommand->footer(std::string(kJsonFooter) + kKeyFooter);
   checkCommand->callback([&run, check] { run = [check] { return RunDataCheck(*check); }; });
 }
 

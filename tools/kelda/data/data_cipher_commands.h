@@ -1,5 +1,5 @@
-#ifndef KELDA_TOOLS_KELDA_DATA_CIPHER_COMMANDS_H_
-#define KELDA_TOOLS_KELDA_DATA_CIPHER_COMMANDS_H_
+#ifndef KELDA_TOOLS_KELDA_DATA_DATA_CIPHER_COMMANDS_H_
+#define KELDA_TOOLS_KELDA_DATA_DATA_CIPHER_COMMANDS_H_
 
 #include <string>
 
@@ -20,4 +20,4 @@ int RunDataBuild(const std::string& source, const std::string& destination,
 
 }  // namespace kelda_tool
 
-#endif  // KELDA_TOOLS_KELDA_DATA_CIPHER_COMMANDS_H_
+#endif  // KELDA_TOOLS_KELDA_DATA_DATA_CIPHER_COMMANDS_H_

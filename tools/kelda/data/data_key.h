@@ -1,5 +1,5 @@
-#ifndef KELDA_TOOLS_KELDA_DATA_KEY_H_
-#define KELDA_TOOLS_KELDA_DATA_KEY_H_
+#ifndef KELDA_TOOLS_KELDA_DATA_DATA_KEY_H_
+#define KELDA_TOOLS_KELDA_DATA_DATA_KEY_H_
 
 #include <string>
 
@@ -20,4 +20,4 @@ bool ResolveDataKey(const std::string& keyFile, DataKey& result, std::string& er
 
 }  // namespace kelda_tool
 
-#endif  // KELDA_TOOLS_KELDA_DATA_KEY_H_
+#endif  // KELDA_TOOLS_KELDA_DATA_DATA_KEY_H_

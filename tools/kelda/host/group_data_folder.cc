@@ -6,19 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#ifdef _WIN32
-#include <io.h>
-#define KELDA_DUP _dup
-#define KELDA_DUP2 _dup2
-#define KELDA_CLOSE _close
-#else
-#include <unistd.h>
-#define KELDA_DUP dup
-#define KELDA_DUP2 dup2
-#define KELDA_CLOSE close
-#endif
-
-#include "data_check_command.h"
 #include "group_plugin_host.h"
 
 namespace kelda_tool {
@@ -52,36 +39,32 @@ std::string UnopenedFiles(const std::string& directory) {
   return problems;
 }
 
-// The data check prints its report on standard output, which may be
-// carrying grouped output; here it goes to standard error instead.
-void DataCheckOnStandardError(const std::string& directory) {
-  std::fflush(stdout);
-  int savedOutput = KELDA_DUP(1);
-  if (savedOutput < 0 || KELDA_DUP2(2, 1) < 0) {
-    if (savedOutput >= 0) KELDA_CLOSE(savedOutput);
-    std::fprintf(stderr, "  run `kelda data check %s` for a report\n", directory.c_str());
-    return;
-  }
-  DataCheckOptions options;
-  options.directory = directory;
-  RunDataCheck(options);
-  std::fflush(stdout);
-  KELDA_DUP2(savedOutput, 1);
-  KELDA_CLOSE(savedOutput);
-}
-
 }  // namespace
 
-void ReportDataFolderProblem(const char* command, const std::string& directory) {
+void ReportDataFolderProblem(const char* command, const std::string& directory,
+                             const DataFolderDiagnoser& diagnose) {
   std::string unopened = UnopenedFiles(directory);
   if (!unopened.empty()) {
     std::fprintf(stderr, "%s: data folder %s does not prepare:\n%s", command, directory.c_str(),
                  unopened.c_str());
     return;
   }
+  if (!diagnose) {
+    std::fprintf(stderr, "%s: data folder %s does not prepare; run `kelda data check %s`\n",
+                 command, directory.c_str(), directory.c_str());
+    return;
+  }
+  // The plug-in reads the key from the environment, and so does the check
+  // without a key file.
+  const DataFolderDiagnosis diagnosis = diagnose(directory, std::string());
   std::fprintf(stderr, "%s: data folder %s does not prepare; `kelda data check` reports:\n",
                command, directory.c_str());
-  DataCheckOnStandardError(directory);
+  for (const std::string& problem : diagnosis.problems) {
+    std::fprintf(stderr, "  %s\n", problem.c_str());
+  }
+  if (diagnosis.problems.empty()) {
+    std::fprintf(stderr, "  no problem in the data files; the plug-in still did not prepare\n");
+  }
 }
 
 }  // namespace kelda_tool

@@ -15,13 +15,13 @@
 
 #include <CLI/CLI.hpp>
 
-#include "commands.h"
 #include "group_data_folder.h"
 #include "group_input_file.h"
 #include "group_pipeline.h"
 #include "group_plugin_host.h"
 #include "group_progress.h"
 #include "group_schema_command.h"
+#include "host_commands.h"
 
 namespace kelda_tool {
 namespace {
@@ -115,9 +115,9 @@ bool WriteTextFile(const std::string& path, const std::string& text) {
   return std::fclose(file) == 0 && written;
 }
 
-int RunGroup(const GroupOptions& options) {
+int RunGroup(const GroupOptions& options, const DataFolderDiagnoser& diagnose) {
   if (!PreparePlugin(options.dataDir)) {
-    ReportDataFolderProblem("kelda group", options.dataDir);
+    ReportDataFolderProblem("kelda group", options.dataDir, diagnose);
     return kUsageOrDataError;
   }
 
@@ -169,7 +169,7 @@ int RunGroup(const GroupOptions& options) {
   return status;
 }
 
-void RegisterGroup(CLI::App& app, Handler& run) {
+void RegisterGroup(CLI::App& app, Handler& run, const DataFolderDiagnoser& diagnose) {
   auto options = std::make_shared<GroupOptions>();
   CLI::App* group = app.add_subcommand("group", "Group spells from JSON lines or CSV files");
   group->add_option("--data", options->dataDir, "Folder holding the six enciphered data files")
@@ -188,10 +188,10 @@ void RegisterGroup(CLI::App& app, Handler& run) {
   group->add_flag("-q,--quiet", options->quiet, "No summary on standard error");
   group->add_option("INPUT", options->inputs, "Input files; - or none reads standard input");
   group->footer(kGroupFooter);
-  group->callback([&run, options] {
-    run = [options] {
+  group->callback([&run, options, diagnose] {
+    run = [options, diagnose] {
       try {
-        return RunGroup(*options);
+        return RunGroup(*options, diagnose);
       } catch (const std::exception& error) {
         std::fprintf(stderr, "kelda group: %s\n", error.what());
         return kUsageOrDataError;
@@ -202,9 +202,9 @@ void RegisterGroup(CLI::App& app, Handler& run) {
 
 }  // namespace
 
-void RegisterGroupCommands(CLI::App& app, Handler& run) {
-  RegisterGroup(app, run);
-  RegisterSchemaCommand(app, run);
+void RegisterGroupCommands(CLI::App& app, Handler& run, DataFolderDiagnoser diagnose) {
+  RegisterGroup(app, run, diagnose);
+  RegisterSchemaCommand(app, run, diagnose);
 }
 
 }  // namespace kelda_tool

@@ -1,5 +1,5 @@
-#ifndef KELDA_TOOLS_KELDA_GROUP_CSV_LAYOUT_H_
-#define KELDA_TOOLS_KELDA_GROUP_CSV_LAYOUT_H_
+#ifndef KELDA_TOOLS_KELDA_HOST_GROUP_CSV_LAYOUT_H_
+#define KELDA_TOOLS_KELDA_HOST_GROUP_CSV_LAYOUT_H_
 
 #include <cstddef>
 #include <string>
@@ -52,4 +52,4 @@ void AppendCsvResultRows(const rapidjson::Value& response, const std::string& sp
 
 }  // namespace kelda_tool
 
-#endif  // KELDA_TOOLS_KELDA_GROUP_CSV_LAYOUT_H_
+#endif  // KELDA_TOOLS_KELDA_HOST_GROUP_CSV_LAYOUT_H_

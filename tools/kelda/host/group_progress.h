@@ -1,5 +1,5 @@
-#ifndef KELDA_TOOLS_KELDA_GROUP_PROGRESS_H_
-#define KELDA_TOOLS_KELDA_GROUP_PROGRESS_H_
+#ifndef KELDA_TOOLS_KELDA_HOST_GROUP_PROGRESS_H_
+#define KELDA_TOOLS_KELDA_HOST_GROUP_PROGRESS_H_
 
 #include <chrono>
 #include <cstdint>
@@ -36,4 +36,4 @@ class ProgressMeter {
 
 }  // namespace kelda_tool
 
-#endif  // KELDA_TOOLS_KELDA_GROUP_PROGRESS_H_
+#endif  // KELDA_TOOLS_KELDA_HOST_GROUP_PROGRESS_H_

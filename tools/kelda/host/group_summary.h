@@ -1,5 +1,5 @@
-#ifndef KELDA_TOOLS_KELDA_GROUP_SUMMARY_H_
-#define KELDA_TOOLS_KELDA_GROUP_SUMMARY_H_
+#ifndef KELDA_TOOLS_KELDA_HOST_GROUP_SUMMARY_H_
+#define KELDA_TOOLS_KELDA_HOST_GROUP_SUMMARY_H_
 
 #include <cstdint>
 #include <string>
@@ -41,4 +41,4 @@ struct GroupSummary {
 
 }  // namespace kelda_tool
 
-#endif  // KELDA_TOOLS_KELDA_GROUP_SUMMARY_H_
+#endif  // KELDA_TOOLS_KELDA_HOST_GROUP_SUMMARY_H_
