@@ -113,6 +113,9 @@ cmake -S "$onetbb_src" -B "$deps/build/onetbb" -G Ninja \
 cmake --build "$deps/build/onetbb" -j "$jobs" >>"$log" 2>&1
 cmake --install "$deps/build/onetbb" >>"$log" 2>&1
 trap - ERR
+# Built for a DLL, the objects ask the linker to export TBB's functions; in
+# a static library that would make kelda.exe export them.
+"$triplet-objcopy" --remove-section=.drectve "$prefix/lib/libtbb12.a"
 mkdir -p "$prefix/share/licenses/onetbb"
 cp "$onetbb_src/LICENSE.txt" "$onetbb_src/debian/copyright" "$prefix/share/licenses/onetbb/"
 

@@ -13,8 +13,11 @@
 #include "data_commands.h"
 #include "host_commands.h"
 #include "kelda/kelda_2223.h"
+#include "platform.h"
 
 int main(int argc, char** argv) {
+  kelda_tool::PrepareStandardStreams();
+  kelda_tool::Utf8Arguments arguments(argc, argv);
   CLI::App app{"KELDA 2022/23 grouping: batch grouping and reference-data tools", "kelda"};
   app.set_version_flag("--version", std::string(CS_PluginName()) + " " +
                                         std::to_string(CS_VersionMjr()) + "." +
@@ -24,7 +27,7 @@ int main(int argc, char** argv) {
   kelda_tool::RegisterDataCommands(app, run);
   kelda_tool::RegisterGroupCommands(app, run, kelda_tool::DiagnoseDataFolder);
   try {
-    app.parse(argc, argv);
+    app.parse(arguments.argc(), arguments.argv());
   } catch (const CLI::ParseError& e) {
     int code = app.exit(e);
     return code == 0 ? 0 : 2;

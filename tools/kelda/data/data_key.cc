@@ -3,13 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform.h"
 #include "refdata/reference_data.h"
 
 namespace kelda_tool {
 
 bool ResolveDataKey(const std::string& keyFile, DataKey& result, std::string& error) {
   if (!keyFile.empty()) {
-    std::FILE* file = std::fopen(keyFile.c_str(), "rb");
+    std::FILE* file = OpenFile(keyFile, "rb");
     if (file == nullptr) {
       error = "cannot read the key file " + keyFile;
       return false;
