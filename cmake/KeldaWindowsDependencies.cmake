@@ -19,6 +19,15 @@ function(kelda_windows_program target)
   cmake_parse_arguments(ARG "" "DESCRIPTION" "" ${ARGN})
   kelda_add_version_resource(${target} DESCRIPTION "${ARG_DESCRIPTION}")
   target_link_options(${target} PRIVATE -Wl,--exclude-all-symbols)
+  kelda_windows_dlls_beside(${target})
+endfunction()
+
+# kelda_windows_dlls_beside(TARGET): copies the DLLs a program of the tools
+# loads (the plug-in, libcsv) beside it after each link. No-op elsewhere.
+function(kelda_windows_dlls_beside target)
+  if(NOT WIN32)
+    return()
+  endif()
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${KELDA_LIBCSV_DLL} $<TARGET_FILE:kelda_2223>
             $<TARGET_FILE_DIR:${target}>

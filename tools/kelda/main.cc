@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
                                         std::to_string(CS_VersionMjr()) + "." +
                                         std::to_string(CS_VersionMnr()));
   app.require_subcommand(1);
+  // Options start with "-" on Windows too, so "/data/x" stays a path.
+  app.allow_windows_style_options(false);
   kelda_tool::Handler run;
   kelda_tool::RegisterDataCommands(app, run);
   kelda_tool::RegisterGroupCommands(app, run, kelda_tool::DiagnoseDataFolder);
