@@ -18,8 +18,9 @@ if(NOT ROOT)
   message(FATAL_ERROR "Run as: cmake -DROOT=<repository> -P CheckLayering.cmake")
 endif()
 
-# src/<folder>: the folders it may include, its own among them; src folders
-# by name, others by their path in the repository.
+# src/<folder>: the folders it may include, its own among them: a folder of
+# src/ by its name there (one with an allowed_ line of its own), any other
+# by its path in the repository.
 set(allowed_model "model")
 set(allowed_protocol "model;protocol")
 set(allowed_refdata "model;refdata")
@@ -52,10 +53,10 @@ foreach(variable IN LISTS variables)
     list(APPEND layers ${layer})
     set(uses_${layer} "")
     foreach(used IN LISTS ${variable})
-      if(used MATCHES "/")
-        list(APPEND uses_${layer} ${used})
-      else()
+      if(DEFINED allowed_${used})
         list(APPEND uses_${layer} src/${used})
+      else()
+        list(APPEND uses_${layer} ${used})
       endif()
     endforeach()
   endif()

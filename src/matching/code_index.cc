@@ -3,34 +3,66 @@
 #include <algorithm>
 
 namespace kelda {
+namespace {
 
-// Slots are grouped by a counting sort over the code indexes. The filter has
-// two bits per code in about 16 bits per code (a power of two, at least 4096
-// bits): about 2% of absent codes get through to the table.
-void CodeIndex::Finish() {
-  const size_t codeCount = codes_.size();
-  offsets_.assign(codeCount + 1, 0);
-  for (const auto& pair : pairs_) ++offsets_[pair.first + 1];
-  for (size_t i = 0; i < codeCount; ++i) offsets_[i + 1] += offsets_[i];
-  slots_.assign(pairs_.size(), 0);
-  std::vector<uint32_t> next(offsets_.begin(), offsets_.end() - 1);
-  for (const auto& pair : pairs_) slots_[next[pair.first]++] = pair.second;
-  std::vector<std::pair<uint32_t, uint32_t>>().swap(pairs_);
+// Turns (key, value) pairs into per-key runs of sorted, distinct values by a
+// counting sort over the keys 0..keyCount-1; frees the pairs.
+void GroupByKey(std::vector<std::pair<uint32_t, uint32_t>>& pairs, size_t keyCount,
+                std::vector<uint32_t>& starts, std::vector<uint32_t>& values) {
+  starts.assign(keyCount + 1, 0);
+  for (const auto& pair : pairs) ++starts[pair.first + 1];
+  for (size_t i = 0; i < keyCount; ++i) starts[i + 1] += starts[i];
+  values.assign(pairs.size(), 0);
+  std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+  for (const auto& pair : pairs) values[next[pair.first]++] = pair.second;
+  std::vector<std::pair<uint32_t, uint32_t>>().swap(pairs);
 
-  // Sort and de-duplicate each code's slots in place, closing the gaps.
+  // Sort and de-duplicate each key's values in place, closing the gaps.
   uint32_t write = 0;
-  for (size_t i = 0; i < codeCount; ++i) {
-    uint32_t* const first = slots_.data() + offsets_[i];
-    uint32_t* last = slots_.data() + offsets_[i + 1];
+  for (size_t i = 0; i < keyCount; ++i) {
+    uint32_t* const first = values.data() + starts[i];
+    uint32_t* last = values.data() + starts[i + 1];
     std::sort(first, last);
     last = std::unique(first, last);
-    offsets_[i] = write;
+    starts[i] = write;
     for (const uint32_t* it = first; it != last; ++it)
-      slots_[write++] = *it;  // write never passes it
+      values[write++] = *it;  // write never passes it
   }
-  offsets_[codeCount] = write;
-  slots_.resize(write);
-  slots_.shrink_to_fit();
+  starts[keyCount] = write;
+  values.resize(write);
+  values.shrink_to_fit();
+}
+
+}  // namespace
+
+void CodeIndex::Add(const CodeList& list, RankFilter ranks, uint32_t slot) {
+  const auto found = groupOf_.try_emplace({&list, ranks}, static_cast<uint32_t>(groupOf_.size()));
+  const uint32_t group = found.first->second;
+  groupSlots_.emplace_back(group, slot);
+  if (!found.second) return;  // its codes are in already
+  for (const auto& code : list) {
+    if (!RankPasses(ranks, code.second)) continue;
+    const auto added = codes_.emplace(code.first, static_cast<int32_t>(codes_.size()));
+    codeGroups_.emplace_back(static_cast<uint32_t>(added.first->second), group);
+  }
+}
+
+// The filter has two bits per code in about 16 bits per code (a power of
+// two, at least 4096 bits): about 2% of absent codes get through to the
+// table.
+void CodeIndex::Finish() {
+  const size_t codeCount = codes_.size();
+  const size_t groupCount = groupOf_.size();
+  GroupByKey(codeGroups_, codeCount, targetStart_, targets_);
+  GroupByKey(groupSlots_, groupCount, slotStart_, slots_);
+  std::map<std::pair<const CodeList*, RankFilter>, uint32_t>().swap(groupOf_);
+  // Slot numbers stay below 2^31: a rule set holds far fewer entries and
+  // outputs.
+  for (uint32_t& target : targets_) {
+    if (slotStart_[target + 1] - slotStart_[target] == 1) {
+      target = kOneSlot | slots_[slotStart_[target]];
+    }
+  }
 
   filter_.clear();
   if (codeCount == 0) return;

@@ -120,18 +120,13 @@ RuleSetMatcher::ValueFieldIndex& RuleSetMatcher::ValueIndexOf(const std::string&
 }
 
 void RuleSetMatcher::Register(const Need& need, uint32_t slot) {
-  auto addCodes = [&](CodeIndex& byCode) {
-    for (const auto& code : *need.list) {
-      if (RankPasses(need.ranks, code.second)) byCode.Add(code.first, slot);
-    }
-  };
   switch (need.kind) {
     case NeedKind::kListCode:
-      addCodes(ListIndexOf(need.field).byCode);
+      ListIndexOf(need.field).byCode.Add(*need.list, need.ranks, slot);
       break;
     case NeedKind::kValueCode: {
       ValueFieldIndex& index = ValueIndexOf(need.field);
-      addCodes(index.byCode);
+      index.byCode.Add(*need.list, need.ranks, slot);
       index.whenAbsent.push_back(slot);
       break;
     }
@@ -144,7 +139,7 @@ void RuleSetMatcher::Register(const Need& need, uint32_t slot) {
     case NeedKind::kTrigger: {
       ListFieldIndex& index = ListIndexOf(need.field);
       index.byTrigger.push_back(slot);
-      addCodes(index.byTriggerCode);
+      index.byTriggerCode.Add(*need.list, need.ranks, slot);
       break;
     }
   }
@@ -212,6 +207,15 @@ void RuleSetMatcher::FinishIndexes() {
   }
 }
 
+size_t RuleSetMatcher::indexPairs() const {
+  size_t pairs = 0;
+  for (const ListFieldIndex& index : listFields_) {
+    pairs += index.byCode.pairs() + index.byTriggerCode.pairs();
+  }
+  for (const ValueFieldIndex& index : valueFields_) pairs += index.byCode.pairs();
+  return pairs;
+}
+
 void RuleSetMatcher::AppendMatches(FieldRecord& episode, EvaluationContext& context) const {
   if (lookup_ == nullptr || context.stopped()) return;
   Candidates candidates(always_, WordsFor(entries_.size()));
@@ -228,10 +232,10 @@ void RuleSetMatcher::ChooseCandidates(const FieldRecord& episode, Candidates& ca
                                                            TriggerPositionStatus::kRead;
   auto addByCode = [&](const CodeIndex& byCode, const std::vector<std::string>& field) {
     for (size_t position = 0; position < field.size(); ++position) {
-      for (uint32_t slot : byCode.Find(field[position])) {
+      byCode.ForEachSlot(field[position], [&](uint32_t slot) {
         chosen.Add(slot);
         if (Has(listedValues_, slot)) candidates.positions.Add(slot, position);
-      }
+      });
     }
   };
   for (const ListFieldIndex& index : listFields_) {
@@ -259,7 +263,7 @@ void RuleSetMatcher::ChooseCandidates(const FieldRecord& episode, Candidates& ca
       chosen.Add(index.whenAbsent);
       continue;
     }
-    for (uint32_t slot : index.byCode.Find(*value)) chosen.Add(slot);
+    index.byCode.ForEachSlot(*value, [&](uint32_t slot) { chosen.Add(slot); });
   }
 }
 

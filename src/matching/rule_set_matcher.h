@@ -40,6 +40,8 @@ class RuleSetMatcher {
   void Prepare(const RuleSet& ruleSet, const CodeToGroupLookup& lookup);
   void Reset();
   bool prepared() const { return lookup_ != nullptr; }
+  // The pairs the code indexes hold: a measure of the index's memory.
+  size_t indexPairs() const;
 
   // Appends the codes of the matching rules to "ServiceLine"; nothing while
   // unprepared. Returns early once `context` has stopped.

@@ -65,10 +65,10 @@ std::string Dump(const Outcome& outcome) {
   return out.str();
 }
 
-TriggerEntry Entry(const ConditionList* gate, const char* code, const ConditionList* output) {
+TriggerEntry Entry(const ConditionList* gate, std::string code, const ConditionList* output) {
   TriggerEntry entry;
   entry.gate = gate;
-  entry.outputs.push_back({code, "", output});
+  entry.outputs.push_back({std::move(code), "", output});
   return entry;
 }
 
@@ -178,6 +178,27 @@ TEST_F(RuleSetMatcherTest, LongListsAndManyHitsGiveTheSameResults) {
   }
   ExpectSameAsEveryRule(many, E().List("Diagnosis", {"Q", "X"}));
   ExpectSameAsEveryRule(many, E().List("Diagnosis", diagnoses));
+}
+
+// Entries that share a gate share its codes in the index: 10,000 entries
+// over one 20,000-code list hold 20,000 code pairs and 10,000 slot pairs,
+// not 200 million.
+TEST_F(RuleSetMatcherTest, SharedGateCodesAreIndexedOnce) {
+  CodeList codes;
+  for (int i = 0; i < 20000; ++i) codes.emplace("C" + std::to_string(i), 1);
+  ConditionList shared{Cond(CT::DataItemInList, "Diagnosis", nullptr)};
+  shared[0].list = &codes;
+  ConditionList sameList = shared;  // another condition list on the same codes
+  RuleSet rules;
+  for (int i = 0; i < 10000; ++i) {
+    rules["R" + std::to_string(10000 + i)] = {
+        Entry(i % 2 == 0 ? &shared : &sameList, "SL" + std::to_string(i % 7), &yes)};
+  }
+  RuleSetMatcher matcher;
+  matcher.Prepare(rules, TestLookup());
+  EXPECT_EQ(matcher.indexPairs(), 30000u);
+  ExpectSameAsEveryRule(rules, E().List("Diagnosis", {"Q", "C19999", "C0"}));
+  ExpectSameAsEveryRule(rules, E().List("Diagnosis", {"Q"}));
 }
 
 // Random rule sets over a small universe of codes, so that gates often meet

@@ -2,6 +2,8 @@
 
 #include "platform.h"
 
+#include <cmath>
+
 namespace kelda_tool {
 namespace {
 
@@ -9,7 +11,7 @@ constexpr std::chrono::milliseconds kInterval(250);
 
 // "1:02:03" or "2:03".
 void FormatDuration(double seconds, char* text, std::size_t size) {
-  auto whole = static_cast<long long>(seconds + 0.5);
+  long long whole = std::llround(seconds);
   long long hours = whole / 3600;
   long long minutes = (whole / 60) % 60;
   long long rest = whole % 60;

@@ -1,6 +1,5 @@
-#include "data_file_writer.h"
+#include "support/test_files.h"
 
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,25 +13,22 @@
 #include <unistd.h>
 #endif
 
-#include "refdata/blowfish.h"
-
 namespace kelda_test {
+namespace {
 
-std::string Encipher(const std::string& text, const std::string& key, char pad) {
-  // The key schedule is the costly part, so the last one is kept.
-  static thread_local std::string lastKey;
-  static thread_local kelda::Blowfish cipher;
-  if (key.empty()) return "";
-  if (key != lastKey) {
-    cipher.SetKey(reinterpret_cast<const uint8_t*>(key.data()), key.size());
-    lastKey = key;
-  }
-  std::string bytes = text;
-  bytes.append((8 - bytes.size() % 8) % 8, pad);
-  auto* data = reinterpret_cast<uint8_t*>(&bytes[0]);
-  if (!bytes.empty()) cipher.EncryptBuffer(data, data, bytes.size());
-  return bytes;
+std::vector<std::string>& FoldersToRemove() {
+  static std::vector<std::string> folders;
+  return folders;
 }
+
+void RemoveFolders() {
+  for (const std::string& folder : FoldersToRemove()) {
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+  }
+}
+
+}  // namespace
 
 bool WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -63,25 +59,17 @@ std::string MakeTemporaryFolder(const std::string& prefix) {
   return std::string(name.data()) + "/";
 }
 
-namespace {
-
-std::vector<std::string>& FoldersToRemove() {
-  static std::vector<std::string> folders;
-  return folders;
-}
-
-void RemoveFolders() {
-  for (const std::string& folder : FoldersToRemove()) {
-    std::error_code error;
-    std::filesystem::remove_all(folder, error);
-  }
-}
-
-}  // namespace
-
 void RemoveAtExit(const std::string& folder) {
   if (FoldersToRemove().empty()) std::atexit(RemoveFolders);
   FoldersToRemove().push_back(folder);
+}
+
+TemporaryFolder::TemporaryFolder(const std::string& prefix) : path_(MakeTemporaryFolder(prefix)) {}
+
+TemporaryFolder::~TemporaryFolder() {
+  if (path_.empty()) return;
+  std::error_code error;
+  std::filesystem::remove_all(path_, error);
 }
 
 }  // namespace kelda_test

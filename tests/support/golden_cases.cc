@@ -1,21 +1,28 @@
-#include "golden_files.h"
+#include "support/golden_cases.h"
 
 #include <dirent.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 
-namespace kelda_host {
+#include "support/test_files.h"
 
-bool ReadExpectation(const std::string& path, std::string& content) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  content = text.str();
-  if (!content.empty() && content.back() == '\n') content.pop_back();
+namespace kelda_test {
+namespace {
+
+bool Readable(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::fclose(file);
   return true;
+}
+
+}  // namespace
+
+std::string ReadExpectation(const std::string& path) {
+  std::string content = ReadBytes(path);
+  if (!content.empty() && content.back() == '\n') content.pop_back();
+  return content;
 }
 
 std::vector<GoldenCase> LoadGoldenCases(const std::string& directory) {
@@ -31,8 +38,10 @@ std::vector<GoldenCase> LoadGoldenCases(const std::string& directory) {
     }
     GoldenCase c;
     c.name = file.substr(0, file.size() - suffix.size());
-    if (!ReadExpectation(directory + "/" + file, c.request)) continue;
-    c.hasExpected = ReadExpectation(directory + "/" + c.name + ".response.json", c.expected);
+    c.request = ReadExpectation(directory + "/" + file);
+    c.responsePath = directory + "/" + c.name + ".response.json";
+    c.hasExpected = Readable(c.responsePath);
+    c.expected = ReadExpectation(c.responsePath);
     cases.push_back(std::move(c));
   }
   closedir(dir);
@@ -41,4 +50,4 @@ std::vector<GoldenCase> LoadGoldenCases(const std::string& directory) {
   return cases;
 }
 
-}  // namespace kelda_host
+}  // namespace kelda_test
