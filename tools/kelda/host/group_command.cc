@@ -1,7 +1,5 @@
 // `kelda group` and `kelda schema`: a host of the plug-in for batch work.
 // Both use only the plug-in's public C API.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -22,6 +20,7 @@
 #include "group_progress.h"
 #include "group_schema_command.h"
 #include "host_commands.h"
+#include "platform.h"
 
 namespace kelda_tool {
 namespace {
@@ -95,24 +94,25 @@ std::int64_t TotalKnownSize(const std::vector<std::string>& inputs) {
 // Whether `output` names the same existing regular file as one of the
 // inputs, which opening it for writing would empty before it is read.
 bool OutputIsAnInput(const std::string& output, const std::vector<std::string>& inputs) {
-  struct stat target {};
   // Devices such as /dev/null may be both.
-  if (stat(output.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) return false;
   for (const std::string& input : inputs) {
-    struct stat source {};
-    if (input != "-" && stat(input.c_str(), &source) == 0 && source.st_dev == target.st_dev &&
-        source.st_ino == target.st_ino) {
-      return true;
-    }
+    if (input != "-" && SameRegularFile(output, input)) return true;
   }
   return false;
 }
 
 bool WriteTextFile(const std::string& path, const std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  return std::fclose(file) == 0 && written;
+  ReplacementFile file;
+  int error = 0;
+  if (!file.Open(path, error)) {
+    errno = error;
+    return false;
+  }
+  if (std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size()) {
+    errno = EIO;
+    return false;
+  }
+  return file.Commit();
 }
 
 int RunGroup(const GroupOptions& options, const DataFolderDiagnoser& diagnose) {
@@ -131,17 +131,19 @@ int RunGroup(const GroupOptions& options, const DataFolderDiagnoser& diagnose) {
   settings.messages = stderr;
 
   std::FILE* output = stdout;
+  ReplacementFile outputFile;
   if (!options.output.empty() && options.output != "-") {
     if (OutputIsAnInput(options.output, settings.inputs)) {
       std::fprintf(stderr, "kelda group: the output %s is also an input\n", options.output.c_str());
       return kUsageOrDataError;
     }
-    output = std::fopen(options.output.c_str(), "wb");
-    if (output == nullptr) {
+    int error = 0;
+    if (!outputFile.Open(options.output, error)) {
       std::fprintf(stderr, "kelda group: cannot write %s: %s\n", options.output.c_str(),
-                   std::strerror(errno));
+                   std::strerror(error));
       return kUsageOrDataError;
     }
+    output = outputFile.stream();
   }
   settings.output = output;
   // Results scrolling by on the same terminal would break the status line.
@@ -152,7 +154,8 @@ int RunGroup(const GroupOptions& options, const DataFolderDiagnoser& diagnose) {
 
   PipelineOutcome outcome = RunGroupPipeline(settings);
   bool outputFailed = outcome.outputFailed;
-  if (output != stdout && std::fclose(output) != 0) outputFailed = true;
+  // A run whose output failed leaves an existing file as it was.
+  if (output != stdout && (outputFailed || !outputFile.Commit())) outputFailed = true;
 
   if (!options.quiet) std::fputs(outcome.summary.Text().c_str(), stderr);
   int status = outcome.summary.inputProblems > 0 ? kInputProblems : kSuccess;

@@ -1,9 +1,9 @@
 #include "group_input_file.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
+
+#include "platform.h"
 
 namespace kelda_tool {
 
@@ -19,12 +19,11 @@ bool InputFile::Open(const std::string& path, std::string& error) {
     return true;
   }
   name_ = path;
-  struct stat info {};
-  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (StatPath(path).kind == PathKind::kDirectory) {
     error = std::strerror(EISDIR);
     return false;
   }
-  file_ = std::fopen(path.c_str(), "rb");
+  file_ = OpenFile(path, "rb");
   if (file_ == nullptr) {
     error = std::strerror(errno);
     return false;
@@ -44,9 +43,8 @@ bool InputFile::failed() const { return file_ != nullptr && std::ferror(file_) !
 
 std::int64_t InputFile::KnownSize(const std::string& path) {
   if (path == "-") return -1;
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
-  return static_cast<std::int64_t>(info.st_size);
+  const PathStatus status = StatPath(path);
+  return status.kind == PathKind::kRegular ? status.size : -1;
 }
 
 LineReader::LineReader(InputFile& input, std::size_t chunkSize)
