@@ -21,6 +21,7 @@
 #include "group_schema_command.h"
 #include "host_commands.h"
 #include "platform.h"
+#include "tool_version.h"
 
 namespace kelda_tool {
 namespace {
@@ -159,7 +160,8 @@ int RunGroup(const GroupOptions& options, const DataFolderDiagnoser& diagnose) {
 
   if (!options.quiet) std::fputs(outcome.summary.Text().c_str(), stderr);
   int status = outcome.summary.inputProblems > 0 ? kInputProblems : kSuccess;
-  if (!options.summaryFile.empty() && !WriteTextFile(options.summaryFile, outcome.summary.Json())) {
+  if (!options.summaryFile.empty() &&
+      !WriteTextFile(options.summaryFile, outcome.summary.Json(ToolVersionText()))) {
     std::fprintf(stderr, "kelda group: cannot write %s: %s\n", options.summaryFile.c_str(),
                  std::strerror(errno));
     status = kUsageOrDataError;
