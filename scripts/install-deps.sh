@@ -22,6 +22,7 @@ packages=(
   libcli11-dev libcsv-dev libtbb-dev zlib1g-dev
   libssl-dev openssl
   clang libclang-rt-14-dev llvm
+  clang-format-14 clang-tidy-14
   python3
 )
 if [ "$want_windows" = 1 ]; then

@@ -8,7 +8,9 @@
  *      to which the six data file names are appended as they are, so it must
  *      end in a path separator. Returns true only when every data file loaded
  *      and both grouping modes prepared. A null `dir` returns false and
- *      changes nothing.
+ *      changes nothing. Each call reads the data files' key from the
+ *      environment variable KELDA_DATA_KEY when it is set and not empty, else
+ *      uses the built-in default key.
  *   2. Any number of CS_Process and CS_GetSchema calls, on many threads at
  *      once.
  *
@@ -31,7 +33,12 @@
  * complete text needs: the text length plus 1 when it fit with its NUL, else
  * the full text length without the NUL (the buffer then holds its first
  * bufferSize-1 characters and a NUL). A result >= bufferSize may mean a cut
- * text: retry with a buffer of result + 1 bytes.
+ * text: retry with a buffer of result + 1 bytes. The count stops at
+ * 4294967295 (UINT32_MAX): that result means the text is longer than any
+ * buffer can hold and the request cannot be answered; never retry with
+ * result + 1, which would wrap to 0. The time a request takes follows its
+ * size and the size of its answer ("ExtraEpisodeItems" names without a
+ * field type write nothing and cost no time per episode).
  *
  *   CS_Process: `request` is a NUL-terminated UTF-8 JSON text (may be null).
  *     A request that is not a well-formed grouping request is answered "{}"

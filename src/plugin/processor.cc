@@ -10,7 +10,6 @@
 #include "protocol/request_reader.h"
 #include "protocol/response_writer.h"
 #include "protocol/schema_writer.h"
-#include "rules/trigger_position_error.h"
 
 namespace kelda {
 namespace {
@@ -94,14 +93,10 @@ uint32_t Processor::Process(int32_t reserved, const char* request, char* buffer,
       const IModeProcessor& mode = *found->second;
       outputs = OutputFields{mode.OutputSpellFields(), mode.OutputEpisodeFields()};
       const char* failure = "Internal grouping processor error";
-      std::string triggerFailure;
       if (release.dataLoaded) {
-        try {
-          grouped = mode.Process(spell);
-        } catch (const TriggerPositionError& error) {
-          triggerFailure = error.what();
-          failure = triggerFailure.c_str();
-        }
+        const GroupingResult result = mode.Process(spell);
+        grouped = result.grouped();
+        if (result.stopReason() != nullptr) failure = result.stopReason();
       }
       if (!grouped) spell.fields.errors.emplace_back("PLUGIN", failure);
     }

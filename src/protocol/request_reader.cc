@@ -1,6 +1,7 @@
 #include "protocol/request_reader.h"
 
 #include <cstring>
+#include <string_view>
 
 #include <rapidjson/document.h>
 
@@ -15,13 +16,15 @@ std::string TextOf(const JsonValue& value) { return std::string(value.GetString(
 // String member: single value (last one wins). Array member: its string
 // elements appended to the list of that name. Anything else is ignored.
 void FillMember(FieldRecord& record, const JsonValue& name, const JsonValue& value) {
+  const std::string_view field(name.GetString());
   if (value.IsString()) {
-    record.values[TextOf(name)] = TextOf(value);
+    record.SetValue(field, TextOf(value));
   } else if (value.IsArray()) {
+    // Only a string element creates the list.
     std::vector<std::string>* list = nullptr;
     for (const auto& element : value.GetArray()) {
       if (!element.IsString()) continue;
-      if (list == nullptr) list = &record.lists[TextOf(name)];
+      if (list == nullptr) list = &record.TakeList(field);
       list->push_back(TextOf(element));
     }
   }

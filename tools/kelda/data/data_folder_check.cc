@@ -20,6 +20,7 @@
 
 #include "data_key.h"
 #include "refdata/condition_type_names.h"
+#include "refdata/data_file_codec.h"
 #include "refdata/load_report.h"
 #include "refdata/reference_data.h"
 
@@ -30,6 +31,19 @@ using kelda::FileEnd;
 using kelda::FileReport;
 
 constexpr size_t kDetailLimit = 20;
+
+// The last 8 bytes of a file, or fewer when it cannot be read.
+std::string LastBlock(const std::string& path) {
+  std::string block;
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    if (std::fseek(file, -8, SEEK_END) == 0) {
+      block.resize(8);
+      block.resize(std::fread(&block[0], 1, 8, file));
+    }
+    std::fclose(file);
+  }
+  return block;
+}
 
 // Code lists and rule sets without which a mode does not prepare.
 const char* const kRequiredCodeLists[] = {"Approach", "Site", "ProcHier", "KELDA_dom",
@@ -430,6 +444,12 @@ DataCheckOutcome CheckDataFolder(const DataCheckOptions& options) {
                        "the file is " + std::to_string(size) +
                            " bytes long, not a whole number of 8-byte blocks: it is cut short or "
                            "not enciphered, and its end reads as noise");
+    } else if (!sizeError && size > 0 && loaded &&
+               !kelda::LastBlockEndsTheText(LastBlock(directory + file.fileName), key.key)) {
+      recorder.Warning(
+          "the file does not end in a line feed and at most 7 filler bytes: it may "
+          "be a copy cut while it was being replaced (copy a release into a fresh "
+          "folder, then swap folders)");
     }
   }
   recorder.NoFile();

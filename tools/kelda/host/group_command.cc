@@ -203,7 +203,7 @@ void RegisterGroup(CLI::App& app, Handler& run, const DataFolderDiagnoser& diagn
 
 }  // namespace
 
-void RegisterGroupCommands(CLI::App& app, Handler& run, DataFolderDiagnoser diagnose) {
+void RegisterGroupCommands(CLI::App& app, Handler& run, const DataFolderDiagnoser& diagnose) {
   RegisterGroup(app, run, diagnose);
   RegisterSchemaCommand(app, run, diagnose);
 }

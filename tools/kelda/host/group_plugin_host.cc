@@ -9,7 +9,7 @@ namespace kelda_tool {
 namespace {
 
 // Large enough for a typical response, and above the plug-in's minimum of 256.
-constexpr std::size_t kInitialBufferSize = 16 * 1024;
+constexpr std::size_t kInitialBufferSize = std::size_t{16} * 1024;
 constexpr std::size_t kLargestBuffer = std::numeric_limits<uint32_t>::max();
 
 bool EndsInSeparator(const std::string& text) {

@@ -12,6 +12,8 @@
 #define KELDA_STDOUT_FD STDOUT_FILENO
 #endif
 
+#include <cmath>
+
 namespace kelda_tool {
 namespace {
 
@@ -19,7 +21,7 @@ constexpr std::chrono::milliseconds kInterval(250);
 
 // "1:02:03" or "2:03".
 void FormatDuration(double seconds, char* text, std::size_t size) {
-  auto whole = static_cast<long long>(seconds + 0.5);
+  long long whole = std::llround(seconds);
   long long hours = whole / 3600;
   long long minutes = (whole / 60) % 60;
   long long rest = whole % 60;
