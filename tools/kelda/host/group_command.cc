@@ -49,8 +49,9 @@ constexpr const char* kGroupFooter = R"(Formats:
   csv    A flat extract with a header row, one row per episode: the episode
          fields under their names ("Id", "Age", "SEX", "MAINSPEF", ...),
          "SpellId" grouping consecutive rows into one spell, and list fields as
-         numbered columns ("Diagnosis_1", "Procedure_1", ...; empty cells are
-         left out). --mode gives the "Group" (default APC). The output is CSV,
+         numbered columns ("Diagnosis_1", "Procedure_1", ...; an empty cell
+         before a filled one is sent as "", trailing empty cells are left
+         out). --mode gives the "Group" (default APC). The output is CSV,
          one row per episode: SpellId, Id, Success, DominantServiceLine,
          DominantNpoc, ServiceLine (codes joined by ";"), Errors (each
          Field/Message/Value/Index, joined by "|"), then the spell's Success,
