@@ -18,15 +18,20 @@ if(NOT ROOT)
   message(FATAL_ERROR "Run as: cmake -DROOT=<repository> -P CheckLayering.cmake")
 endif()
 
-# src/<folder>: the folders it may include, its own among them; src folders
-# by name, others by their path in the repository.
+# src/<folder>: the folders it may include, its own among them: a folder of
+# src/ by its name there (one with an allowed_ line of its own), any other
+# by its path in the repository.
 set(allowed_model "model")
 set(allowed_protocol "model;protocol")
 set(allowed_refdata "model;refdata")
 set(allowed_rules "model;refdata;rules")
+set(allowed_matching "model;refdata;rules;matching")
+# The full walk over every rule, for tests, fuzzing and tracing; never linked
+# into the plug-in.
+set(allowed_matching/reference "model;refdata;rules;matching;matching/reference")
 set(allowed_validation "model;refdata;validation")
-set(allowed_modes "model;refdata;rules;validation;modes")
-set(allowed_plugin "model;protocol;refdata;rules;validation;modes;plugin;include/kelda")
+set(allowed_modes "model;refdata;rules;matching;validation;modes")
+set(allowed_plugin "model;protocol;refdata;validation;modes;plugin;include/kelda")
 
 # The other folders, by their path in the repository. The host half of the
 # kelda tool uses the plug-in only through its public header, like any host.
@@ -48,10 +53,10 @@ foreach(variable IN LISTS variables)
     list(APPEND layers ${layer})
     set(uses_${layer} "")
     foreach(used IN LISTS ${variable})
-      if(used MATCHES "/")
-        list(APPEND uses_${layer} ${used})
-      else()
+      if(DEFINED allowed_${used})
         list(APPEND uses_${layer} src/${used})
+      else()
+        list(APPEND uses_${layer} ${used})
       endif()
     endforeach()
   endif()

@@ -1,12 +1,13 @@
 #include "protocol/response_writer.h"
 
 #include "model/error_messages.h"
+#include "model/field_names.h"
 #include "model/field_tables.h"
 
 namespace kelda {
 namespace {
 
-void WriteKey(JsonWriter& writer, const std::string& key) {
+void WriteKey(JsonWriter& writer, std::string_view key) {
   writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
 }
 
@@ -51,7 +52,7 @@ void WriteFields(const std::vector<std::string>& names, const FieldRecord& recor
 
 }  // namespace
 
-void WriteField(const std::string& name, const FieldRecord& record, JsonWriter& writer) {
+void WriteField(std::string_view name, const FieldRecord& record, JsonWriter& writer) {
   switch (FieldTypeOf(name)) {
     case FieldType::String:
       if (const std::string* value = record.FindValue(name)) {
@@ -78,7 +79,7 @@ void WriteResponseMembers(const Spell& spell, const Request& request, const Outp
   writer.Bool(spell.resultRecord->success);
   WriteErrors(spell.fields.errors, ErrorSection::Spell, writer);
   if (grouped != nullptr) {
-    WriteField("Id", spell.fields, writer);
+    WriteField(field_names::kId, spell.fields, writer);
     WriteFields(*grouped->spellFields, *spell.resultRecord, writer);
     WriteFields(request.extraSpellItems, *spell.resultRecord, writer);
   }
@@ -86,7 +87,7 @@ void WriteResponseMembers(const Spell& spell, const Request& request, const Outp
   writer.StartArray();
   for (const auto& episode : spell.episodes) {
     writer.StartObject();
-    WriteField("Id", episode, writer);
+    WriteField(field_names::kId, episode, writer);
     writer.Key("Success");
     writer.Bool(episode.success);
     WriteErrors(episode.errors, ErrorSection::Episode, writer);

@@ -28,15 +28,13 @@
 // Windows are ignored: a value anywhere in the field is a weaker need than a
 // value inside the window, and a weaker need only costs an evaluation.
 
-#include "rules/condition_needs.h"
+#include "matching/condition_needs.h"
 
+#include "model/field_names.h"
 #include "model/field_tables.h"
 
 namespace kelda {
 namespace {
-
-const std::string kDgvp = "DGVP";
-const std::string kProcedure = "Procedure";
 
 ConditionNeeds Never() { return ConditionNeeds{false, {}, true}; }
 ConditionNeeds Always(bool sideEffectFree) { return ConditionNeeds{true, {}, sideEffectFree}; }
@@ -56,12 +54,13 @@ ConditionNeeds NeedsOfCondition(const RuleCondition& condition) {
       if (fieldType == FieldType::String) return Only({{NeedKind::kValueCode, item, list}}, false);
       if (fieldType != FieldType::StringArray) return Never();
       if (condition.type == ConditionType::AllDataItemInList) {
-        return Only({{NeedKind::kListCode, item, list}, {NeedKind::kListCode, item + "Old", list}},
+        return Only({{NeedKind::kListCode, item, list},
+                     {NeedKind::kListCode, item + std::string(field_names::kOldSuffix), list}},
                     true);
       }
       return Only({{NeedKind::kListCode, item, list}}, true);
     case ConditionType::DGVPInList:
-      return Only({{NeedKind::kValueCode, kDgvp, list}}, false);
+      return Only({{NeedKind::kValueCode, std::string(field_names::kDgvp), list}}, false);
     case ConditionType::SumListValues:
     case ConditionType::SumDistinctValues:
     case ConditionType::NestedDataItemInList:
@@ -72,9 +71,9 @@ ConditionNeeds NeedsOfCondition(const RuleCondition& condition) {
                   true);
     case ConditionType::NestedDGVPInList:
       if (condition.threshold <= 0) return Always(false);
-      return Only(
-          {{NeedKind::kValueCode, kDgvp, list}, {NeedKind::kListAbsent, kProcedure, nullptr}},
-          false);
+      return Only({{NeedKind::kValueCode, std::string(field_names::kDgvp), list},
+                   {NeedKind::kListAbsent, std::string(field_names::kProcedure), nullptr}},
+                  false);
     case ConditionType::RelDataItemInList:
     case ConditionType::NextDataItemInList:
       if (fieldType != FieldType::StringArray) return Never();

@@ -1,4 +1,4 @@
-#include "rules/code_index.h"
+#include "matching/code_index.h"
 
 #include <algorithm>
 

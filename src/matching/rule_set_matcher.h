@@ -1,20 +1,19 @@
-#ifndef KELDA_RULES_RULE_SET_MATCHER_H_
-#define KELDA_RULES_RULE_SET_MATCHER_H_
+#ifndef KELDA_MATCHING_RULE_SET_MATCHER_H_
+#define KELDA_MATCHING_RULE_SET_MATCHER_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "matching/code_index.h"
 #include "model/field_record.h"
 #include "refdata/rule_tables.h"
-#include "rules/code_index.h"
 #include "rules/code_to_group_lookup.h"
+#include "rules/evaluation_context.h"
 
 namespace kelda {
 
-class CandidateSet;
-class SlotPositions;
 struct Need;
 
 // Matches a whole rule set against an episode, skipping the entries and
@@ -22,19 +21,20 @@ struct Need;
 //
 // The result is exactly that of calling CodeToGroupLookup::Match for every
 // rule in ascending key order and appending each matched output's code to
-// the episode's "ServiceLine" (taken when a rule matched): the same codes,
-// the same errors in the same order, the same fields taken, the same
-// TriggerPositionError at the same point. An entry is passed over only when
-// the episode meets none of the needs (ConditionNeeds) of its gate, or,
-// behind a gate free of side effects, of its outputs; an output only when
-// the episode meets none of its own needs: trying them would then yield
-// nothing and leave no trace.
+// the episode's "ServiceLine" (created when a rule matched): the same codes,
+// the same errors in the same order, the same fields taken, the same stop
+// at the same point. An entry is passed over only when the episode meets
+// none of the needs (ConditionNeeds) of its gate, or, behind a gate free of
+// side effects, of its outputs; an output only when the episode meets none
+// of its own needs: trying them would then yield nothing and leave no trace.
+// README.md says how this is proved.
 //
 // Prepare indexes the rule set: for each field and code, the entries and
 // outputs (slots) whose needs that code meets. Prepare and Reset run alone;
-// afterwards the matcher is read-only and Append* may run on many threads,
-// each on its own episode. The rule set and the lookup are borrowed and must outlive the
-// matcher's use (rule set: until the next load; lookup: the owning mode's).
+// afterwards the matcher is read-only and AppendMatches may run on many
+// threads, each on its own episode. The rule set and the lookup are borrowed
+// and must outlive the matcher's use (rule set: until the next load; lookup:
+// the owning mode's).
 class RuleSetMatcher {
  public:
   void Prepare(const RuleSet& ruleSet, const CodeToGroupLookup& lookup);
@@ -42,20 +42,8 @@ class RuleSetMatcher {
   bool prepared() const { return lookup_ != nullptr; }
 
   // Appends the codes of the matching rules to "ServiceLine"; nothing while
-  // unprepared. Lets TriggerPositionError pass.
-  void AppendMatches(FieldRecord& episode) const;
-
-  // The same by matching every rule: the reference the pruning must equal.
-  void AppendMatchesOfEveryRule(FieldRecord& episode) const;
-
-  // How the rules were classified, for tests and benchmarks.
-  struct Counts {
-    size_t rules = 0;
-    size_t alwaysTried = 0;  // some entry has no usable need
-    size_t neverTried = 0;   // no entry can ever match
-    size_t indexed = 0;      // tried only when an episode meets a need
-  };
-  Counts counts() const { return counts_; }
+  // unprepared. Returns early once `context` has stopped.
+  void AppendMatches(FieldRecord& episode, EvaluationContext& context) const;
 
  private:
   // Slots: the entries, rule by rule and each rule's in order, then the
@@ -85,19 +73,32 @@ class RuleSetMatcher {
     CodeIndex byCode;
     Slots whenAbsent;
   };
+  // What one pass chose before walking (rule_set_matcher.cc).
+  struct Candidates;
 
+  // Prepare, in three steps: number the slots, plan each entry and its
+  // outputs and register the needs, then freeze the indexes.
+  uint32_t LayOutSlots(const RuleSet& ruleSet);
+  void PlanSlotsOf(uint32_t entry);
+  void FinishIndexes();
   void Register(const Need& need, uint32_t slot);
   ListFieldIndex& ListIndexOf(const std::string& field);
   ValueFieldIndex& ValueIndexOf(const std::string& field);
+
+  // AppendMatches, in two steps: choose the candidate slots from the
+  // episode as it is at the start, then walk the candidate entries in order.
+  void ChooseCandidates(const FieldRecord& episode, Candidates& candidates) const;
+  void WalkCandidates(FieldRecord& episode, const Candidates& candidates,
+                      EvaluationContext& context) const;
   // Match restricted to one entry: the output that holds, or null.
   const RuleOutput* TryEntry(FieldRecord& episode, const EntryInfo& info,
-                             const CandidateSet& chosen, const SlotPositions& positions) const;
-  // Evaluate, or for a listed-values slot the same answer from `positions`.
+                             const Candidates& candidates, EvaluationContext& context) const;
+  // Evaluate, or for a listed-values slot the same answer from the positions
+  // the index found.
   bool Holds(FieldRecord& episode, const ConditionList* conditions, uint32_t slot,
-             const SlotPositions& positions) const;
+             const Candidates& candidates, EvaluationContext& context) const;
 
   const CodeToGroupLookup* lookup_ = nullptr;
-  std::vector<const Rule*> rules_;         // in key order; borrowed from the rule set
   std::vector<EntryInfo> entries_;         // slot = index
   std::vector<uint64_t> always_;           // bit per slot: entries tried for every episode
   std::vector<uint64_t> prunableOutputs_;  // bit per slot: outputs tried only when chosen
@@ -107,9 +108,8 @@ class RuleSetMatcher {
   std::vector<uint64_t> listedValues_;
   std::vector<ListFieldIndex> listFields_;
   std::vector<ValueFieldIndex> valueFields_;
-  Counts counts_;
 };
 
 }  // namespace kelda
 
-#endif  // KELDA_RULES_RULE_SET_MATCHER_H_
+#endif  // KELDA_MATCHING_RULE_SET_MATCHER_H_

@@ -11,46 +11,59 @@
 // Needs are judged on the episode as it is at the start of the pass. During
 // the pass the episode changes only by: errors appended (no condition reads
 // errors); "ServiceLine" growing (entries with a need on it are always
-// tried); "GateTriggerField" and "GateTriggerPos" created as "" when absent.
-// A trigger need counts an absent "GateTriggerField" as met, so at the start
-// it can only over-select; once the pass has created the field as "", which
-// names no field, the entries chosen by trigger needs alone are dropped. So
-// a need unmet at the start is still unmet at its entry's turn.
+// tried); "GateTriggerField" and "GateTriggerPos" created as "" when absent
+// (PassInvariantCheck asserts this in debug builds). A trigger need counts
+// an absent "GateTriggerField" as met, so at the start it can only
+// over-select; once the pass has created the field as "", which names no
+// field, the entries chosen by trigger needs alone are dropped. So a need
+// unmet at the start is still unmet at its entry's turn.
 //
 // A condition list that is a single DataItemInList on a list field has no
 // side effect and holds when a value in its window is in its list. The index
 // registered exactly that list's codes for the slot, so the positions at
 // which the episode's values met the slot give the same answer; the field
 // is not "ServiceLine", so those values do not change during the pass.
+//
+// A stopped evaluation (EvaluationContext) makes every later one false
+// without a trace, so the walk ends at once where the full loop would only
+// run out.
 
-#include "rules/rule_set_matcher.h"
+#include "matching/rule_set_matcher.h"
 
 #include <algorithm>
 
+#include "matching/candidate_set.h"
+#include "matching/condition_needs.h"
+#include "matching/entry_plan.h"
+#include "matching/pass_invariant.h"
+#include "matching/slot_positions.h"
+#include "model/field_names.h"
 #include "model/field_tables.h"
-#include "rules/candidate_set.h"
-#include "rules/condition_needs.h"
 #include "rules/condition_window.h"
-#include "rules/slot_positions.h"
 #include "rules/trigger_position.h"
 
 namespace kelda {
+
+struct RuleSetMatcher::Candidates {
+  Candidates(const std::vector<uint64_t>& always, size_t entryWords)
+      : chosen(always), whileNoTrigger(entryWords) {}
+
+  CandidateSet chosen;
+  // Entries chosen only because "GateTriggerField" is absent: they stay
+  // candidates until the pass creates the field.
+  CandidateSet whileNoTrigger;
+  SlotPositions positions;
+};
+
 namespace {
 
-const std::string kServiceLine = "ServiceLine";
-const std::string kGateTriggerField = "GateTriggerField";
-const std::string kGateTriggerPos = "GateTriggerPos";
+using field_names::kGateTriggerField;
+using field_names::kGateTriggerPos;
+using field_names::kServiceLine;
 
 void SortUnique(std::vector<uint32_t>& slots) {
   std::sort(slots.begin(), slots.end());
   slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
-}
-
-// A need on a field that matching itself changes cannot be judged at the
-// start of the pass.
-bool Unstable(const Need& need) {
-  return need.field == kServiceLine || need.field == kGateTriggerField ||
-         need.field == kGateTriggerPos;
 }
 
 bool Has(const std::vector<uint64_t>& bits, uint32_t slot) {
@@ -60,6 +73,8 @@ bool Has(const std::vector<uint64_t>& bits, uint32_t slot) {
 void Set(std::vector<uint64_t>& bits, uint32_t slot) {
   bits[slot / 64] |= uint64_t{1} << (slot % 64);
 }
+
+size_t WordsFor(size_t slots) { return (slots + 63) / 64; }
 
 // One DataItemInList on a list field with a list: its needs are exactly
 // that list's codes in that field.
@@ -76,32 +91,16 @@ uint64_t BitsBetween(size_t begin, size_t end) {
   return below & ~((uint64_t{1} << begin) - 1);
 }
 
-// The needs of one entry, or unconditional.
-ConditionNeeds NeedsOfEntry(const TriggerEntry& entry) {
-  ConditionNeeds gate = NeedsOf(entry.gate);
-  if (!gate.unconditional || !gate.sideEffectFree) return gate;
-  // The gate holds or fails without a trace: the outputs decide.
-  ConditionNeeds outputs;
-  for (const RuleOutput& output : entry.outputs) {
-    ConditionNeeds own = NeedsOf(output.conditions);
-    if (own.unconditional) return own;
-    for (Need& need : own.needs) outputs.needs.push_back(std::move(need));
-  }
-  return outputs;
-}
-
 }  // namespace
 
 void RuleSetMatcher::Reset() {
   lookup_ = nullptr;
-  rules_.clear();
   entries_.clear();
   always_.clear();
   prunableOutputs_.clear();
   listedValues_.clear();
   listFields_.clear();
   valueFields_.clear();
-  counts_ = Counts{};
 }
 
 RuleSetMatcher::ListFieldIndex& RuleSetMatcher::ListIndexOf(const std::string& field) {
@@ -154,63 +153,56 @@ void RuleSetMatcher::Register(const Need& need, uint32_t slot) {
 void RuleSetMatcher::Prepare(const RuleSet& ruleSet, const CodeToGroupLookup& lookup) {
   Reset();
   lookup_ = &lookup;
+  const uint32_t slots = LayOutSlots(ruleSet);
+  always_.assign(WordsFor(slots), 0);
+  prunableOutputs_.assign(always_.size(), 0);
+  listedValues_.assign(always_.size(), 0);
+  for (uint32_t entry = 0; entry < entries_.size(); ++entry) PlanSlotsOf(entry);
+  FinishIndexes();
+}
+
+uint32_t RuleSetMatcher::LayOutSlots(const RuleSet& ruleSet) {
+  uint32_t rule = 0;
   for (const auto& keyed : ruleSet) {
-    const uint32_t rule = static_cast<uint32_t>(rules_.size());
-    rules_.push_back(&keyed.second);
     for (const TriggerEntry& entry : keyed.second) entries_.push_back(EntryInfo{rule, &entry, 0});
+    ++rule;
   }
   uint32_t slots = static_cast<uint32_t>(entries_.size());
   for (EntryInfo& info : entries_) {
     info.firstOutput = slots;
     slots += static_cast<uint32_t>(info.entry->outputs.size());
   }
-  always_.assign((slots + 63) / 64, 0);
-  prunableOutputs_.assign(always_.size(), 0);
-  listedValues_.assign(always_.size(), 0);
-  counts_.rules = rules_.size();
+  return slots;
+}
 
-  // Rule by rule: 0 never tried, 1 indexed, 2 always tried.
-  std::vector<int> ruleClass(rules_.size(), 0);
-  for (uint32_t entry = 0; entry < entries_.size(); ++entry) {
-    const ConditionNeeds needs = NeedsOfEntry(*entries_[entry].entry);
-    int& rule = ruleClass[entries_[entry].rule];
-    if (needs.unconditional || std::any_of(needs.needs.begin(), needs.needs.end(), Unstable)) {
-      Set(always_, entry);
-      rule = 2;
-    } else if (!needs.needs.empty()) {
-      for (const Need& need : needs.needs) Register(need, entry);
-      rule = std::max(rule, 1);
-      if (IsListedValuesTest(entries_[entry].entry->gate)) Set(listedValues_, entry);
-    }
-    // Outputs are indexed only when their needs are on list fields: a test
-    // of a single field costs one lookup when tried, less than indexing it
-    // for every episode. Trigger needs would need judging again during the
-    // pass, so those outputs are tried too.
-    uint32_t slot = entries_[entry].firstOutput;
-    for (const RuleOutput& output : entries_[entry].entry->outputs) {
-      const ConditionNeeds own = NeedsOf(output.conditions);
-      const bool prunable =
-          !own.unconditional && std::none_of(own.needs.begin(), own.needs.end(), [](const Need& n) {
-            return Unstable(n) || n.kind == NeedKind::kTrigger || n.kind == NeedKind::kValueCode;
-          });
-      if (prunable) {
-        Set(prunableOutputs_, slot);
-        for (const Need& need : own.needs) Register(need, slot);
-        if (IsListedValuesTest(output.conditions)) Set(listedValues_, slot);
-      }
-      ++slot;
-    }
+void RuleSetMatcher::PlanSlotsOf(uint32_t entry) {
+  const TriggerEntry& trigger = *entries_[entry].entry;
+  const TrialPlan plan = PlanEntry(trigger);
+  if (plan.trial == Trial::kAlways) {
+    Set(always_, entry);
+  } else if (plan.trial == Trial::kIndexed) {
+    for (const Need& need : plan.needs) Register(need, entry);
+    if (IsListedValuesTest(trigger.gate)) Set(listedValues_, entry);
   }
-  for (int rule : ruleClass) {
-    ++(rule == 2 ? counts_.alwaysTried : rule == 1 ? counts_.indexed : counts_.neverTried);
+  uint32_t slot = entries_[entry].firstOutput;
+  for (const RuleOutput& output : trigger.outputs) {
+    const TrialPlan own = PlanOutput(output);
+    if (own.trial != Trial::kAlways) {
+      Set(prunableOutputs_, slot);
+      for (const Need& need : own.needs) Register(need, slot);
+      if (IsListedValuesTest(output.conditions)) Set(listedValues_, slot);
+    }
+    ++slot;
   }
+}
 
+void RuleSetMatcher::FinishIndexes() {
   for (ListFieldIndex& index : listFields_) {
     index.byCode.Finish();
     SortUnique(index.whenPresent);
     SortUnique(index.whenAbsent);
     SortUnique(index.byTrigger);
-    index.byTriggerWords.assign(index.byTrigger.empty() ? 0 : (entries_.size() + 63) / 64, 0);
+    index.byTriggerWords.assign(index.byTrigger.empty() ? 0 : WordsFor(entries_.size()), 0);
     for (uint32_t entry : index.byTrigger) Set(index.byTriggerWords, entry);
     index.byTriggerCode.Finish();
   }
@@ -220,68 +212,42 @@ void RuleSetMatcher::Prepare(const RuleSet& ruleSet, const CodeToGroupLookup& lo
   }
 }
 
-bool RuleSetMatcher::Holds(FieldRecord& episode, const ConditionList* conditions, uint32_t slot,
-                           const SlotPositions& positions) const {
-  if (!positions.complete() || !Has(listedValues_, slot)) {
-    return lookup_->Evaluate(episode, conditions);
-  }
-  // Bits exist only below the field's length, so clipping the window at 64
-  // instead of at that length changes nothing.
-  const ConditionWindow window(conditions->front(), 64);
-  return (positions.Of(slot) & BitsBetween(window.begin, window.end)) != 0;
+void RuleSetMatcher::AppendMatches(FieldRecord& episode, EvaluationContext& context) const {
+  if (lookup_ == nullptr || context.stopped()) return;
+  Candidates candidates(always_, WordsFor(entries_.size()));
+  ChooseCandidates(episode, candidates);
+  WalkCandidates(episode, candidates, context);
 }
 
-const RuleOutput* RuleSetMatcher::TryEntry(FieldRecord& episode, const EntryInfo& info,
-                                           const CandidateSet& chosen,
-                                           const SlotPositions& positions) const {
-  if (!Holds(episode, info.entry->gate, static_cast<uint32_t>(&info - entries_.data()),
-             positions)) {
-    return nullptr;
-  }
-  uint32_t slot = info.firstOutput;
-  for (const RuleOutput& output : info.entry->outputs) {
-    const uint32_t own = slot++;
-    if (Has(prunableOutputs_, own) && !chosen.Has(own)) continue;
-    if (Holds(episode, output.conditions, own, positions)) return &output;
-  }
-  return nullptr;
-}
-
-void RuleSetMatcher::AppendMatches(FieldRecord& episode) const {
-  if (lookup_ == nullptr) return;
-  CandidateSet chosen(always_);
-  // Entries chosen only because "GateTriggerField" is absent: they stay
-  // candidates until the pass creates the field.
-  const size_t entryWords = (entries_.size() + 63) / 64;  // outputs follow the entries
-  CandidateSet whileNoTrigger(entryWords);
+void RuleSetMatcher::ChooseCandidates(const FieldRecord& episode, Candidates& candidates) const {
+  CandidateSet& chosen = candidates.chosen;
   const std::string* triggerField = episode.FindValue(kGateTriggerField);
   const std::string* triggerPos = episode.FindValue(kGateTriggerPos);
   int32_t trigger = 0;
   const bool positionUsable = triggerPos != nullptr && ReadTriggerPosition(*triggerPos, &trigger) ==
                                                            TriggerPositionStatus::kRead;
-  SlotPositions positions;
-  auto addByCode = [&](const CodeIndex& byCode, const std::vector<std::string>& values) {
-    for (size_t position = 0; position < values.size(); ++position) {
-      for (uint32_t slot : byCode.Find(values[position])) {
+  auto addByCode = [&](const CodeIndex& byCode, const std::vector<std::string>& field) {
+    for (size_t position = 0; position < field.size(); ++position) {
+      for (uint32_t slot : byCode.Find(field[position])) {
         chosen.Add(slot);
-        if (Has(listedValues_, slot)) positions.Add(slot, position);
+        if (Has(listedValues_, slot)) candidates.positions.Add(slot, position);
       }
     }
   };
   for (const ListFieldIndex& index : listFields_) {
-    const std::vector<std::string>* values = episode.FindList(index.field);
-    if (values == nullptr) {
+    const std::vector<std::string>* field = episode.FindList(index.field);
+    if (field == nullptr) {
       chosen.Add(index.whenAbsent);
       continue;
     }
     chosen.Add(index.whenPresent);
-    if (values->size() > 64) positions.GiveUp();
-    addByCode(index.byCode, *values);
+    if (field->size() > 64) candidates.positions.GiveUp();
+    addByCode(index.byCode, *field);
     if (triggerField == nullptr) {
-      whileNoTrigger.AddAll(index.byTriggerWords);
+      candidates.whileNoTrigger.AddAll(index.byTriggerWords);
     } else if (*triggerField == index.field) {
       if (positionUsable) {
-        addByCode(index.byTriggerCode, *values);
+        addByCode(index.byTriggerCode, *field);
       } else {
         chosen.Add(index.byTrigger);
       }
@@ -295,38 +261,65 @@ void RuleSetMatcher::AppendMatches(FieldRecord& episode) const {
     }
     for (uint32_t slot : index.byCode.Find(*value)) chosen.Add(slot);
   }
+}
 
+void RuleSetMatcher::WalkCandidates(FieldRecord& episode, const Candidates& candidates,
+                                    EvaluationContext& context) const {
+  const PassInvariantCheck invariant(episode);
+  const CandidateSet& chosen = candidates.chosen;
   // Values change only by creating the trigger fields, so a change of count
   // tells that "GateTriggerField" may exist now.
-  bool noTrigger = triggerField == nullptr;
-  size_t valueCount = episode.values.size();
-  uint32_t matchedRule = UINT32_MAX;  // Match tries no further entry of this rule
+  bool noTrigger = episode.FindValue(kGateTriggerField) == nullptr;
+  size_t valueCount = episode.valueCount();
+  uint32_t matchedRule = UINT32_MAX;                    // Match tries no further entry of this rule
+  const size_t entryWords = WordsFor(entries_.size());  // outputs follow the entries
   for (size_t word = 0; word < entryWords; ++word) {
-    uint64_t bits = chosen.word(word) | (noTrigger ? whileNoTrigger.word(word) : 0);
+    uint64_t bits = chosen.word(word) | (noTrigger ? candidates.whileNoTrigger.word(word) : 0);
     for (; bits != 0; bits &= bits - 1) {
       const uint32_t index = CandidateSet::IndexOf(word, bits);
       if (index >= entries_.size()) break;
       if (!noTrigger && !chosen.Has(index)) continue;
       const EntryInfo& info = entries_[index];
       if (info.rule == matchedRule) continue;
-      if (const RuleOutput* output = TryEntry(episode, info, chosen, positions)) {
-        episode.lists[kServiceLine].push_back(output->code);
+      if (const RuleOutput* output = TryEntry(episode, info, candidates, context)) {
+        episode.AppendToList(kServiceLine, output->code);
         matchedRule = info.rule;
       }
-      if (noTrigger && episode.values.size() != valueCount) {
-        valueCount = episode.values.size();
+      invariant.Check(episode);
+      if (context.stopped()) return;
+      if (noTrigger && episode.valueCount() != valueCount) {
+        valueCount = episode.valueCount();
         noTrigger = episode.FindValue(kGateTriggerField) == nullptr;
       }
     }
   }
 }
 
-void RuleSetMatcher::AppendMatchesOfEveryRule(FieldRecord& episode) const {
-  if (lookup_ == nullptr) return;
-  for (const Rule* rule : rules_) {
-    const RuleMatch match = lookup_->Match(episode, *rule);
-    if (match.matched()) episode.lists[kServiceLine].push_back(match.output->code);
+const RuleOutput* RuleSetMatcher::TryEntry(FieldRecord& episode, const EntryInfo& info,
+                                           const Candidates& candidates,
+                                           EvaluationContext& context) const {
+  const uint32_t entry = static_cast<uint32_t>(&info - entries_.data());
+  if (!Holds(episode, info.entry->gate, entry, candidates, context)) return nullptr;
+  uint32_t slot = info.firstOutput;
+  for (const RuleOutput& output : info.entry->outputs) {
+    const uint32_t own = slot++;
+    if (Has(prunableOutputs_, own) && !candidates.chosen.Has(own)) continue;
+    if (Holds(episode, output.conditions, own, candidates, context)) return &output;
   }
+  return nullptr;
+}
+
+bool RuleSetMatcher::Holds(FieldRecord& episode, const ConditionList* conditions, uint32_t slot,
+                           const Candidates& candidates, EvaluationContext& context) const {
+  const SlotPositions& positions = candidates.positions;
+  if (!positions.complete() || !Has(listedValues_, slot)) {
+    return lookup_->Evaluate(episode, conditions, context);
+  }
+  if (context.stopped()) return false;
+  // Bits exist only below the field's length, so clipping the window at 64
+  // instead of at that length changes nothing.
+  const ConditionWindow window(conditions->front(), 64);
+  return (positions.Of(slot) & BitsBetween(window.begin, window.end)) != 0;
 }
 
 }  // namespace kelda

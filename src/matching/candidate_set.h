@@ -1,5 +1,5 @@
-#ifndef KELDA_RULES_CANDIDATE_SET_H_
-#define KELDA_RULES_CANDIDATE_SET_H_
+#ifndef KELDA_MATCHING_CANDIDATE_SET_H_
+#define KELDA_MATCHING_CANDIDATE_SET_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -68,4 +68,4 @@ class CandidateSet {
 
 }  // namespace kelda
 
-#endif  // KELDA_RULES_CANDIDATE_SET_H_
+#endif  // KELDA_MATCHING_CANDIDATE_SET_H_

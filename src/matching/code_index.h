@@ -1,5 +1,5 @@
-#ifndef KELDA_RULES_CODE_INDEX_H_
-#define KELDA_RULES_CODE_INDEX_H_
+#ifndef KELDA_MATCHING_CODE_INDEX_H_
+#define KELDA_MATCHING_CODE_INDEX_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -69,4 +69,4 @@ class CodeIndex {
 
 }  // namespace kelda
 
-#endif  // KELDA_RULES_CODE_INDEX_H_
+#endif  // KELDA_MATCHING_CODE_INDEX_H_

@@ -1,5 +1,5 @@
-#ifndef KELDA_RULES_CONDITION_NEEDS_H_
-#define KELDA_RULES_CONDITION_NEEDS_H_
+#ifndef KELDA_MATCHING_CONDITION_NEEDS_H_
+#define KELDA_MATCHING_CONDITION_NEEDS_H_
 
 #include <string>
 #include <vector>
@@ -11,13 +11,13 @@ namespace kelda {
 // One thing an episode may have. Meaning of each kind, for `field` and
 // `list`, where a "listed" code is a key of `list` whose rank passes `ranks`:
 enum class NeedKind {
-  kListCode,     // some value of lists[field] is listed
+  kListCode,     // some value of the list field is listed
   kValueCode,    // values lacks `field`, or its value is listed
   kListPresent,  // lists has `field`
   kListAbsent,   // lists lacks `field`
   // lists has `field`, and either "GateTriggerField" is absent, or it equals
   // `field` and either "GateTriggerPos" is absent or unreadable or some
-  // value of lists[field] is listed
+  // value of the list field is listed
   kTrigger,
 };
 
@@ -51,4 +51,4 @@ ConditionNeeds NeedsOf(const ConditionList* conditions);
 
 }  // namespace kelda
 
-#endif  // KELDA_RULES_CONDITION_NEEDS_H_
+#endif  // KELDA_MATCHING_CONDITION_NEEDS_H_

@@ -1,5 +1,5 @@
-#ifndef KELDA_RULES_SLOT_POSITIONS_H_
-#define KELDA_RULES_SLOT_POSITIONS_H_
+#ifndef KELDA_MATCHING_SLOT_POSITIONS_H_
+#define KELDA_MATCHING_SLOT_POSITIONS_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -64,4 +64,4 @@ class SlotPositions {
 
 }  // namespace kelda
 
-#endif  // KELDA_RULES_SLOT_POSITIONS_H_
+#endif  // KELDA_MATCHING_SLOT_POSITIONS_H_

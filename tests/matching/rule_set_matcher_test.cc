@@ -1,4 +1,4 @@
-#include "rules/rule_set_matcher.h"
+#include "matching/rule_set_matcher.h"
 
 #include <deque>
 #include <optional>
@@ -8,8 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "matching/reference/every_rule_matching.h"
+#include "matching/reference/rule_set_counts.h"
 #include "rules/lookup_test_support.h"
-#include "rules/trigger_position_error.h"
 
 namespace kelda::testing {
 namespace {
@@ -20,27 +21,37 @@ using E = EpisodeBuilder;
 // What one pass over a rule set did to an episode.
 struct Outcome {
   FieldRecord episode;
-  std::optional<std::string> thrown;  // TriggerPositionError::what()
+  std::optional<std::string> stopped;  // EvaluationContext::stopReason()
 };
 
 template <typename Pass>
 Outcome RunPass(const FieldRecord& episode, Pass pass) {
   Outcome outcome{episode, std::nullopt};
-  try {
-    pass(outcome.episode);
-  } catch (const TriggerPositionError& error) {
-    outcome.thrown = error.what();
-  }
+  EvaluationContext context;
+  pass(outcome.episode, context);
+  if (context.stopped()) outcome.stopped = context.stopReason();
   return outcome;
+}
+
+Outcome Pruned(const RuleSetMatcher& matcher, const FieldRecord& episode) {
+  return RunPass(episode, [&](FieldRecord& e, EvaluationContext& context) {
+    matcher.AppendMatches(e, context);
+  });
+}
+
+Outcome Full(const CodeToGroupLookup& lookup, const RuleSet& rules, const FieldRecord& episode) {
+  return RunPass(episode, [&](FieldRecord& e, EvaluationContext& context) {
+    AppendMatchesOfEveryRule(lookup, rules, e, context);
+  });
 }
 
 std::string Dump(const Outcome& outcome) {
   std::ostringstream out;
   const FieldRecord& e = outcome.episode;
-  out << "thrown=" << outcome.thrown.value_or("-") << "\nvalues:";
-  for (const auto& [name, value] : e.values) out << " " << name << "=" << value;
+  out << "stopped=" << outcome.stopped.value_or("-") << "\nvalues:";
+  for (const auto& [name, value] : e.AllValues()) out << " " << name << "=" << value;
   out << "\nlists:";
-  for (const auto& [name, values] : e.lists) {
+  for (const auto& [name, values] : e.AllLists()) {
     out << " " << name << "=[";
     for (const std::string& value : values) out << value << ",";
     out << "]";
@@ -52,14 +63,6 @@ std::string Dump(const Outcome& outcome) {
   }
   out << "\nsuccess=" << e.success;
   return out.str();
-}
-
-// The definition the matcher must equal: every rule, in key order.
-void AppendEveryRule(const CodeToGroupLookup& lookup, const RuleSet& rules, FieldRecord& episode) {
-  for (const auto& rule : rules) {
-    const RuleMatch match = lookup.Match(episode, rule.second);
-    if (match.matched()) episode.lists["ServiceLine"].push_back(match.output->code);
-  }
 }
 
 TriggerEntry Entry(const ConditionList* gate, const char* code, const ConditionList* output) {
@@ -74,10 +77,7 @@ class RuleSetMatcherTest : public ::testing::Test {
   void ExpectSameAsEveryRule(const RuleSet& rules, const FieldRecord& episode) {
     RuleSetMatcher matcher;
     matcher.Prepare(rules, TestLookup());
-    const Outcome pruned = RunPass(episode, [&](FieldRecord& e) { matcher.AppendMatches(e); });
-    const Outcome full =
-        RunPass(episode, [&](FieldRecord& e) { AppendEveryRule(TestLookup(), rules, e); });
-    EXPECT_EQ(Dump(pruned), Dump(full));
+    EXPECT_EQ(Dump(Pruned(matcher, episode)), Dump(Full(TestLookup(), rules, episode)));
   }
 
   const ConditionList yes{Cond(CT::True, "", nullptr)};
@@ -99,7 +99,7 @@ TEST_F(RuleSetMatcherTest, ClassifiesRulesByTheirGates) {
   EXPECT_FALSE(matcher.prepared());
   matcher.Prepare(rules, TestLookup());
   EXPECT_TRUE(matcher.prepared());
-  const RuleSetMatcher::Counts counts = matcher.counts();
+  const RuleSetCounts counts = CountRules(rules);
   EXPECT_EQ(counts.rules, 4u);
   EXPECT_EQ(counts.alwaysTried, 2u);
   EXPECT_EQ(counts.neverTried, 1u);
@@ -132,6 +132,32 @@ TEST_F(RuleSetMatcherTest, LaterRulesSeeWhatEarlierRulesDid) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     ExpectSameAsEveryRule(rules, row.episode);
+  }
+}
+
+// Outputs and entries after the stop would hold (one read from the index's
+// positions, one always tried) but must not be appended.
+TEST_F(RuleSetMatcherTest, StopsWhereMatchingEveryRuleStops) {
+  TriggerEntry stopThenListed = Entry(&yes, "stop", &nextProcedure);
+  stopThenListed.outputs.push_back({"listed", "", &diagnosisX});
+  stopThenListed.outputs.push_back({"always", "", &yes});
+  const RuleSet rules{
+      {"1 before", {Entry(&diagnosisX, "before", &yes)}},
+      {"2 stops", {stopThenListed}},
+      {"3 after", {Entry(&diagnosisX, "after", &yes), Entry(&yes, "after", &yes)}},
+  };
+  for (const char* position : {"x", "99999999999"}) {
+    SCOPED_TRACE(position);
+    const FieldRecord episode = E().List("Diagnosis", {"X"})
+                                    .List("Procedure", {"X", "X"})
+                                    .Value("GateTriggerField", "Procedure")
+                                    .Value("GateTriggerPos", position);
+    ExpectSameAsEveryRule(rules, episode);
+    RuleSetMatcher matcher;
+    matcher.Prepare(rules, TestLookup());
+    const Outcome pruned = Pruned(matcher, episode);
+    EXPECT_TRUE(pruned.stopped.has_value());
+    EXPECT_EQ(*pruned.episode.FindList("ServiceLine"), std::vector<std::string>{"before"});
   }
 }
 
@@ -192,20 +218,20 @@ class RandomRules {
     for (const char* name :
          {"Diagnosis", "Procedure", "ProcedureOld", "DiagnosisOld", "ServiceLine", "Foo"}) {
       if (!Chance(name[0] == 'D' || name[0] == 'P' ? 80 : 25)) continue;
-      std::vector<std::string>& values = episode.lists[name];
+      std::vector<std::string>& values = episode.TakeList(name);
       const int count = Below(6);
       for (int i = 0; i < count; ++i) values.push_back(PickCode());
     }
     for (const char* name : {"SEX", "Age", "DGVP", "Foo"}) {
-      if (Chance(70)) episode.values[name] = PickCode();
+      if (Chance(70)) episode.SetValue(name, PickCode());
     }
     if (Chance(50)) {
-      episode.values["GateTriggerField"] =
-          Pick<const char*>({"Procedure", "Procedure", "Diagnosis", "", "SEX"});
+      episode.SetValue("GateTriggerField",
+                       Pick<const char*>({"Procedure", "Procedure", "Diagnosis", "", "SEX"}));
     }
     if (Chance(60)) {
-      episode.values["GateTriggerPos"] =
-          Pick<const char*>({"0", "1", "2", "-1", " 1x", "", "x", "99999999999"});
+      episode.SetValue("GateTriggerPos",
+                       Pick<const char*>({"0", "1", "2", "-1", " 1x", "", "x", "99999999999"}));
     }
     return episode;
   }
@@ -253,31 +279,24 @@ class RandomRules {
 };
 
 TEST(RuleSetMatcher, PrunedMatchingEqualsMatchingEveryRule) {
-  size_t cases = 0, thrown = 0, withErrors = 0, skippedSome = 0;
+  size_t cases = 0, stopped = 0, withErrors = 0, skippedSome = 0;
   for (uint32_t seed = 1; seed <= 300; ++seed) {
     RandomRules random(seed);
     RuleSetMatcher matcher;
     matcher.Prepare(random.ruleSet(), random.lookup());
-    if (matcher.counts().indexed > 0) ++skippedSome;
+    if (CountRules(random.ruleSet()).indexed > 0) ++skippedSome;
     for (int i = 0; i < 40; ++i) {
       const FieldRecord episode = random.Episode();
-      const Outcome pruned = RunPass(episode, [&](FieldRecord& e) { matcher.AppendMatches(e); });
-      const Outcome full = RunPass(
-          episode, [&](FieldRecord& e) { AppendEveryRule(random.lookup(), random.ruleSet(), e); });
-      ASSERT_EQ(Dump(pruned), Dump(full)) << "seed " << seed << " episode " << i;
-      if (i == 0) {
-        const Outcome unpruned =
-            RunPass(episode, [&](FieldRecord& e) { matcher.AppendMatchesOfEveryRule(e); });
-        ASSERT_EQ(Dump(unpruned), Dump(full)) << "seed " << seed;
-      }
+      const Outcome full = Full(random.lookup(), random.ruleSet(), episode);
+      ASSERT_EQ(Dump(Pruned(matcher, episode)), Dump(full)) << "seed " << seed << " episode " << i;
       ++cases;
-      if (full.thrown) ++thrown;
+      if (full.stopped) ++stopped;
       if (!full.episode.errors.empty()) ++withErrors;
     }
   }
   // The generator must reach the interesting paths, or the comparison proves little.
   EXPECT_EQ(cases, 12000u);
-  EXPECT_GT(thrown, cases / 50);
+  EXPECT_GT(stopped, cases / 50);
   EXPECT_GT(withErrors, cases / 10);
   EXPECT_GT(skippedSome, 200u);
 }
@@ -291,15 +310,14 @@ TEST(RuleSetMatcher, ConcurrentPassesAgreeWithOnePass) {
   for (int i = 0; i < 200; ++i) episodes.push_back(random.Episode());
   std::vector<std::string> expected;
   for (const FieldRecord& episode : episodes) {
-    expected.push_back(Dump(RunPass(episode, [&](FieldRecord& e) { matcher.AppendMatches(e); })));
+    expected.push_back(Dump(Pruned(matcher, episode)));
   }
   std::vector<std::vector<std::string>> seen(4);
   std::vector<std::thread> threads;
   for (size_t t = 0; t < seen.size(); ++t) {
     threads.emplace_back([&, t] {
       for (const FieldRecord& episode : episodes) {
-        seen[t].push_back(
-            Dump(RunPass(episode, [&](FieldRecord& e) { matcher.AppendMatches(e); })));
+        seen[t].push_back(Dump(Pruned(matcher, episode)));
       }
     });
   }
