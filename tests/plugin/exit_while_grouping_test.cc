@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "golden_cases.h"
 #include "kelda/kelda_2223.h"
+#include "support/golden_cases.h"
 
 namespace {
 

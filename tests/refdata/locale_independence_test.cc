@@ -11,7 +11,7 @@
 
 #include "refdata/condition_type_names.h"
 #include "refdata/number_cell.h"
-#include "refdata_test_files.h"
+#include "support/test_files.h"
 
 namespace kelda {
 namespace {
@@ -100,7 +100,7 @@ class TurkishCLocale {
   const std::string& skipReason() const { return skipReason_; }
 
  private:
-  kelda_test::TempDirectory folder_;
+  kelda_test::TemporaryFolder folder_;
   std::string previous_;
   std::string skipReason_;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "refdata/reference_data_test_files.h"
+#include "support/data_files.h"
 
 namespace kelda {
 namespace {
@@ -172,7 +173,7 @@ TEST_F(ReferenceDataLoad, KeyLongerThanTheCipherReadsOpensNothing) {
   // its first 72 bytes, so two different keys would open the same files.
   const std::string readable(72, 'k');
   for (const auto& file : MinimalDataFiles()) {
-    kelda_test::WriteEncipheredFile(dir_.path() + file.first, file.second, readable);
+    ASSERT_TRUE(kelda_test::WriteEncipheredFile(dir_.path() + file.first, file.second, readable));
   }
   data_.dataKey = readable;
   EXPECT_TRUE(data_.Load(dir_.path()).ok());

@@ -125,10 +125,10 @@ TEST(ResponseShape, KeepsMembersAndKindsAndFoldsRuns) {
 
 TEST(FieldsText, ShowsSingleAndListFieldsAndWhatIsAbsentWithoutCreatingIt) {
   kelda::FieldRecord record;
-  record.values["DGVP"] = "K401";
-  record.values["Both"] = "x";
-  record.lists["Both"] = {"y"};
-  record.lists["ServiceLine"] = {"01A", "02B"};
+  record.SetValue("DGVP", "K401");
+  record.SetValue("Both", "x");
+  record.SetList("Both", {"y"});
+  record.SetList("ServiceLine", {"01A", "02B"});
   EXPECT_EQ(FieldsText(record, {"DGVP", "ServiceLine", "Both", "DominantNpoc"}),
             "DGVP:K401 ServiceLine:[01A,02B] Both:x|[y] DominantNpoc:-");
   EXPECT_EQ(record.FindValue("DominantNpoc"), nullptr);
