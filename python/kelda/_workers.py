@@ -37,7 +37,7 @@ import sys
 import threading
 from dataclasses import dataclass
 from pathlib import Path
-from typing import Any, BinaryIO, Callable, Dict, List, Optional
+from typing import IO, Any, Callable, Dict, List, Optional
 
 from ._errors import KeldaError
 from ._grouper import request_bytes_at
@@ -55,11 +55,11 @@ class WorkerSetup:
     key_file: Optional[str]
 
 
-def _send(stream: BinaryIO, message: Any) -> None:
+def _send(stream: IO[bytes], message: Any) -> None:
     _send_bytes(stream, pickle.dumps(message, protocol=pickle.HIGHEST_PROTOCOL))
 
 
-def _send_bytes(stream: BinaryIO, data: bytes) -> None:
+def _send_bytes(stream: IO[bytes], data: bytes) -> None:
     stream.write(_HEADER.pack(len(data)))
     stream.write(data)
     stream.flush()
@@ -69,11 +69,11 @@ class _ChannelClosed(Exception):
     pass
 
 
-def _receive(stream: BinaryIO) -> Any:
+def _receive(stream: IO[bytes]) -> Any:
     return pickle.loads(_receive_bytes(stream))
 
 
-def _receive_bytes(stream: BinaryIO) -> bytes:
+def _receive_bytes(stream: IO[bytes]) -> bytes:
     header = stream.read(_HEADER.size)
     if len(header) < _HEADER.size:
         raise _ChannelClosed()
