@@ -1,7 +1,12 @@
 """Grouping an episode-per-row DataFrame.
 
+    try:
     import numpy as np
-import pandas as pd
+    import pandas as pd
+except ImportError as missing:
+    raise ImportError(
+        "kelda.pandas needs pandas (Debian: python3-pandas); the rest of kelda works without it"
+    ) from missing
     import kelda
     import kelda.pandas
 
