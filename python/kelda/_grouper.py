@@ -218,7 +218,8 @@ class Grouper:
         problems = [f"{name}: missing" for name in missing]
         if tool is not None:
             found = run_data_check(tool, self.data_dir, self.key_file)
-            problems = found.problems or problems
+            problems = found.problems or problems or [
+                "no problem found in the files; is the data key the one they were enciphered with?"]
             return DataError(f"{headline}; {tool} data check says:\n{_lines(problems)}", problems)
         hint = (
             "installing kelda (the command-line program, found through tool=, "
