@@ -6,9 +6,11 @@
  *
  *   1. CS_Prepare(dir) once, with the data directory. `dir` is a path prefix
  *      to which the six data file names are appended as they are, so it must
- *      end in a path separator. Returns true only when every data file loaded
- *      and both grouping modes prepared. A null `dir` returns false and
- *      changes nothing.
+ *      end in a path separator. On Windows `dir` may be UTF-8 (any letter,
+ *      also outside the ANSI code page, and longer than MAX_PATH); text that
+ *      is not valid UTF-8 is read in the ANSI code page. Returns true only
+ *      when every data file loaded and both grouping modes prepared. A null
+ *      `dir` returns false and changes nothing.
  *   2. Any number of CS_Process and CS_GetSchema calls, on many threads at
  *      once.
  *
