@@ -12,11 +12,12 @@
 // object. The folder is restored to the sample after each input.
 #include <cstdint>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "data_file_names.h"
 #include "data_file_writer.h"
+#include "example_requests.h"
 #include "fuzz_input.h"
 #include "kelda/kelda_2223.h"
 #include "refdata/reference_data.h"
@@ -24,16 +25,14 @@
 
 namespace {
 
-const char* const kFileNames[] = {"ValidationLists",   "Lists",
-                                  "RuleDefs",          "TriggerAndRulesToHrg",
-                                  "ServiceLineToNPoC", "ServiceLineToOutputCode"};
-constexpr size_t kFiles = sizeof kFileNames / sizeof kFileNames[0];
+using kelda_fuzz::kDataFileNames;
+using kelda_fuzz::kDataFiles;
 
 std::string folder;
 std::vector<std::string> sampleBytes;  // the enciphered sample file of each name
 std::vector<std::string> requests;
 
-std::string EncipheredPath(size_t file) { return folder + kFileNames[file] + ".csv.enc"; }
+std::string EncipheredPath(size_t file) { return folder + kDataFileNames[file] + ".csv.enc"; }
 
 }  // namespace
 
@@ -41,22 +40,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   folder = kelda_test::MakeTemporaryFolder("kelda-data-fuzz");
   if (folder.empty()) kelda_fuzz::Fail("no temporary folder");
   kelda_test::RemoveAtExit(folder);
-  for (size_t file = 0; file < kFiles; ++file) {
+  for (size_t file = 0; file < kDataFiles; ++file) {
     const std::string source = kelda_test::ReadBytes(std::string(KELDA_SAMPLE_SOURCE_DIR) + "/" +
-                                                     kFileNames[file] + ".csv");
-    if (source.empty()) kelda_fuzz::Fail("sample source missing", kFileNames[file]);
+                                                     kDataFileNames[file] + ".csv");
+    if (source.empty()) kelda_fuzz::Fail("sample source missing", kDataFileNames[file]);
     sampleBytes.push_back(kelda_test::Encipher(source, kelda::kDefaultDataKey));
     kelda_fuzz::Check(kelda_test::WriteBytes(EncipheredPath(file), sampleBytes.back()),
                       "the sample file is written");
   }
-  std::istringstream spells(kelda_test::ReadBytes(KELDA_EXAMPLE_SPELLS));
-  for (std::string line; std::getline(spells, line);) {
-    if (!line.empty()) requests.push_back(line);
-  }
-  requests.push_back(
-      R"({"Group":"APC","Spell":{"Id":"S","Episodes":[{"Id":"E1","Age":"0","SEX":"9",)"
-      R"("Diagnosis":["Q000","I219"],"Procedure":["K401","Z942","Y534"],"ProcedureOld":["K451"]},)"
-      R"({"Id":"E2","SpellId":"S"}]},"ExtraEpisodeItems":["DGVP"]})");
+  requests = kelda_fuzz::ExampleRequests(KELDA_EXAMPLE_SPELLS);
   kelda_fuzz::Check(CS_Prepare(folder.c_str()), "the sample data prepares");
   return 0;
 }
@@ -65,21 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kelda_fuzz::FuzzInput input(data, size);
   const uint8_t choice = input.Byte();
   const uint8_t cut = static_cast<uint8_t>(1 + input.Byte() % 7);
-  const size_t file = choice % kFiles;
+  const size_t file = choice % kDataFiles;
   std::string bytes = kelda_test::Encipher(input.Rest(), kelda::kDefaultDataKey);
   if ((choice & 0x80) != 0) bytes.resize(bytes.size() >= cut ? bytes.size() - cut : 0);
   kelda_fuzz::Check(kelda_test::WriteBytes(EncipheredPath(file), bytes),
                     "the input file is written");
 
   CS_Prepare(folder.c_str());
-  for (const std::string& request : requests) {
-    const std::string response =
-        kelda_fuzz::WriteFully([&request](char* buffer, uint32_t bufferSize) {
-          return CS_Process(0, request.c_str(), buffer, bufferSize);
-        });
-    kelda_fuzz::Check(kelda_fuzz::IsJsonObject(response), "the response is one JSON object",
-                      response);
-  }
+  kelda_fuzz::AnswerRequests(requests);
   kelda_fuzz::Check(kelda_test::WriteBytes(EncipheredPath(file), sampleBytes[file]),
                     "the sample file is restored");
   return 0;
