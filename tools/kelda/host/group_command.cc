@@ -15,6 +15,7 @@
 
 #include "group_data_folder.h"
 #include "group_input_file.h"
+#include "group_output_options.h"
 #include "group_pipeline.h"
 #include "group_plugin_host.h"
 #include "group_progress.h"
@@ -35,10 +36,8 @@ struct GroupOptions {
   std::string mode;
   std::string format;
   unsigned jobs = 0;
-  std::string output;
-  std::string summaryFile;
-  bool quiet = false;
   std::vector<std::string> inputs;
+  GroupOutputOptions out;
 };
 
 constexpr const char* kGroupFooter = R"(Formats:
@@ -50,8 +49,9 @@ constexpr const char* kGroupFooter = R"(Formats:
   csv    A flat extract with a header row, one row per episode: the episode
          fields under their names ("Id", "Age", "SEX", "MAINSPEF", ...),
          "SpellId" grouping consecutive rows into one spell, and list fields as
-         numbered columns ("Diagnosis_1", "Procedure_1", ...; empty cells are
-         left out). --mode gives the "Group" (default APC). The output is CSV,
+         numbered columns ("Diagnosis_1", "Procedure_1", ...; an empty cell
+         before a filled one is sent as "", trailing empty cells are left
+         out). --mode gives the "Group" (default APC). The output is CSV,
          one row per episode: SpellId, Id, Success, DominantServiceLine,
          DominantNpoc, ServiceLine (codes joined by ";"), Errors (each
          Field/Message/Value/Index, joined by "|"), then the spell's Success,
@@ -131,16 +131,31 @@ int RunGroup(const GroupOptions& options, const DataFolderDiagnoser& diagnose) {
       options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   settings.messages = stderr;
 
+  std::FILE* rejects = nullptr;
+  ReplacementFile rejectsOutput;
+  if (!options.out.rejectsFile.empty()) {
+    int error = 0;
+    if (!rejectsOutput.Open(options.out.rejectsFile, error)) {
+      std::fprintf(stderr, "kelda group: cannot write %s: %s\n", options.out.rejectsFile.c_str(),
+                   std::strerror(error));
+      return kUsageOrDataError;
+    }
+    rejects = rejectsOutput.stream();
+  }
+  RejectsFile rejectsFile(rejects);
+  if (rejects != nullptr) settings.rejects = &rejectsFile;
+
   std::FILE* output = stdout;
   ReplacementFile outputFile;
-  if (!options.output.empty() && options.output != "-") {
-    if (OutputIsAnInput(options.output, settings.inputs)) {
-      std::fprintf(stderr, "kelda group: the output %s is also an input\n", options.output.c_str());
+  if (!options.out.output.empty() && options.out.output != "-") {
+    if (OutputIsAnInput(options.out.output, settings.inputs)) {
+      std::fprintf(stderr, "kelda group: the output %s is also an input\n",
+                   options.out.output.c_str());
       return kUsageOrDataError;
     }
     int error = 0;
-    if (!outputFile.Open(options.output, error)) {
-      std::fprintf(stderr, "kelda group: cannot write %s: %s\n", options.output.c_str(),
+    if (!outputFile.Open(options.out.output, error)) {
+      std::fprintf(stderr, "kelda group: cannot write %s: %s\n", options.out.output.c_str(),
                    std::strerror(error));
       return kUsageOrDataError;
     }
@@ -157,18 +172,24 @@ int RunGroup(const GroupOptions& options, const DataFolderDiagnoser& diagnose) {
   bool outputFailed = outcome.outputFailed;
   // A run whose output failed leaves an existing file as it was.
   if (output != stdout && (outputFailed || !outputFile.Commit())) outputFailed = true;
+  bool rejectsFailed = outcome.rejectsFailed;
+  if (rejects != nullptr && (rejectsFailed || !rejectsOutput.Commit())) rejectsFailed = true;
 
-  if (!options.quiet) std::fputs(outcome.summary.Text().c_str(), stderr);
+  if (!options.out.quiet) std::fputs(outcome.summary.Text().c_str(), stderr);
   int status = outcome.summary.inputProblems > 0 ? kInputProblems : kSuccess;
-  if (!options.summaryFile.empty() &&
-      !WriteTextFile(options.summaryFile, outcome.summary.Json(ToolVersionText()))) {
-    std::fprintf(stderr, "kelda group: cannot write %s: %s\n", options.summaryFile.c_str(),
+  if (!options.out.summaryFile.empty() &&
+      !WriteTextFile(options.out.summaryFile, outcome.summary.Json(ToolVersionText()))) {
+    std::fprintf(stderr, "kelda group: cannot write %s: %s\n", options.out.summaryFile.c_str(),
                  std::strerror(errno));
+    status = kUsageOrDataError;
+  }
+  if (rejectsFailed) {
+    std::fprintf(stderr, "kelda group: writing %s failed\n", options.out.rejectsFile.c_str());
     status = kUsageOrDataError;
   }
   if (outputFailed) {
     std::fprintf(stderr, "kelda group: writing %s failed\n",
-                 output == stdout ? "standard output" : options.output.c_str());
+                 output == stdout ? "standard output" : options.out.output.c_str());
     status = kUsageOrDataError;
   }
   return status;
@@ -186,11 +207,7 @@ void RegisterGroup(CLI::App& app, Handler& run, const DataFolderDiagnoser& diagn
       ->check(CLI::IsMember({"jsonl", "csv"}));
   group->add_option("-j,--jobs", options->jobs, "Grouping threads (default: all cores)")
       ->check(CLI::Range(1u, 4096u));
-  group->add_option("-o,--output", options->output, "Output file (default: standard output)")
-      ->type_name("OUT");
-  group->add_option("--summary", options->summaryFile, "Also write the summary as JSON to FILE")
-      ->type_name("FILE");
-  group->add_flag("-q,--quiet", options->quiet, "No summary on standard error");
+  AddGroupOutputOptions(*group, options->out);
   group->add_option("INPUT", options->inputs, "Input files; - or none reads standard input");
   group->footer(kGroupFooter);
   group->callback([&run, options, diagnose] {
