@@ -103,7 +103,9 @@ class ReplacementFile {
   std::string target_;
   std::string temporary_;  // empty when writing the target directly
   std::FILE* stream_ = nullptr;
-  void* handle_ = nullptr;  // Windows: the file's handle, to rename through
+#ifdef _WIN32
+  void* handle_ = nullptr;  // the file's handle, to rename through
+#endif
 };
 
 }  // namespace kelda_tool
