@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char kSeparators[] = {',', ';', '\n', '"'};
   static const char kQuotes[] = {'"', '\'', ',', '\0'};
   static const std::string kKeys[] = {kelda::kDefaultDataKey, "k", std::string(56, 'K'),
-                                      std::string(100, '\xff')};
+                                      std::string(72, '\xff')};
   kelda::CsvOptions options;
   options.skipHeader = (flags & 1) != 0;
   options.separator = kSeparators[(flags >> 1) & 3];
