@@ -35,8 +35,9 @@
 namespace kelda {
 namespace {
 
-const std::string kDgvp = "DGVP";
-const std::string kProcedure = "Procedure";
+// Never destroyed: threads a host left running may group during exit.
+const std::string& kDgvp = *new std::string("DGVP");
+const std::string& kProcedure = *new std::string("Procedure");
 
 ConditionNeeds Never() { return ConditionNeeds{false, {}, true}; }
 ConditionNeeds Always(bool sideEffectFree) { return ConditionNeeds{true, {}, sideEffectFree}; }

@@ -13,7 +13,8 @@
 namespace kelda {
 namespace {
 
-const std::string kDgvp = "DGVP";
+// Never destroyed: threads a host left running may group during exit.
+const std::string& kDgvp = *new std::string("DGVP");
 
 // The list field named `name` followed by "Old" (such fields come only from
 // the request). Found among the keys that start with `name`, which are

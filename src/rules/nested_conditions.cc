@@ -17,8 +17,9 @@
 namespace kelda {
 namespace {
 
-const std::string kDgvp = "DGVP";
-const std::string kProcedure = "Procedure";
+// Never destroyed: threads a host left running may group during exit.
+const std::string& kDgvp = *new std::string("DGVP");
+const std::string& kProcedure = *new std::string("Procedure");
 
 bool Contains(const std::vector<int32_t>& ranks, int32_t rank) {
   return std::find(ranks.begin(), ranks.end(), rank) != ranks.end();

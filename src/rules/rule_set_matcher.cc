@@ -37,9 +37,10 @@
 namespace kelda {
 namespace {
 
-const std::string kServiceLine = "ServiceLine";
-const std::string kGateTriggerField = "GateTriggerField";
-const std::string kGateTriggerPos = "GateTriggerPos";
+// Never destroyed: threads a host left running may group during exit.
+const std::string& kServiceLine = *new std::string("ServiceLine");
+const std::string& kGateTriggerField = *new std::string("GateTriggerField");
+const std::string& kGateTriggerPos = *new std::string("GateTriggerPos");
 
 void SortUnique(std::vector<uint32_t>& slots) {
   std::sort(slots.begin(), slots.end());

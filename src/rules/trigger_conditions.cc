@@ -12,8 +12,9 @@
 namespace kelda {
 namespace {
 
-const std::string kGateTriggerField = "GateTriggerField";
-const std::string kGateTriggerPos = "GateTriggerPos";
+// Never destroyed: threads a host left running may group during exit.
+const std::string& kGateTriggerField = *new std::string("GateTriggerField");
+const std::string& kGateTriggerPos = *new std::string("GateTriggerPos");
 
 const std::string& Take(FieldRecord& episode, const std::string& name) {
   return episode.values.try_emplace(name).first->second;
