@@ -103,9 +103,7 @@ class ReplacementFile {
   std::string target_;
   std::string temporary_;  // empty when writing the target directly
   std::FILE* stream_ = nullptr;
-#ifdef _WIN32
-  void* handle_ = nullptr;  // the file's handle, to rename through
-#endif
+  [[maybe_unused]] void* handle_ = nullptr;  // Windows: the file's handle, to rename through
 };
 
 }  // namespace kelda_tool
