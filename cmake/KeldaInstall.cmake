@@ -55,9 +55,5 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/kelda_2223.pc.in
 install(FILES ${PROJECT_BINARY_DIR}/${kelda_package}.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# Binary packages (cpack): the same version, from project().
-set(CPACK_PACKAGE_NAME ${kelda_package})
-set(CPACK_PACKAGE_VENDOR "KELDA")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "KELDA 2022/23 grouping plug-in and the kelda tool")
-set(CPACK_GENERATOR TGZ)
-include(CPack)
+# Binary packages from these rules (the same version, from project()):
+# cmake/KeldaPackaging.cmake, included after every install rule.

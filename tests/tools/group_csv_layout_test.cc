@@ -39,12 +39,18 @@ TEST(BuildCsvRequest, WritesOneEpisodePerRowUnderTheSpellsId) {
   std::string error;
   ASSERT_TRUE(
       CsvLayout::FromHeader({"SpellId", "Id", "Age", "Diagnosis_2", "Diagnosis_1"}, layout, error));
-  std::string request = BuildCsvRequest(
-      layout, "NAC", {{"S\"1", "E1", "", "I10X", "I219"}, {"S\"1", "E2", "45", "", ""}, {"S\"1"}});
+  // Diagnosis_1 is the fifth column: an empty first element before a filled
+  // second is kept as "", trailing empty elements are dropped.
+  std::string request = BuildCsvRequest(layout, "NAC",
+                                        {{"S\"1", "E1", "", "I10X", "I219"},
+                                         {"S\"1", "E2", "45", "I10X", ""},
+                                         {"S\"1", "E3", "45", "", ""},
+                                         {"S\"1"}});
   EXPECT_EQ(request,
             "{\"Group\":\"NAC\",\"Spell\":{\"Id\":\"S\\\"1\",\"Episodes\":["
             "{\"Id\":\"E1\",\"Age\":\"\",\"SpellId\":\"S\\\"1\",\"Diagnosis\":[\"I219\",\"I10X\"]},"
-            "{\"Id\":\"E2\",\"Age\":\"45\",\"SpellId\":\"S\\\"1\",\"Diagnosis\":[]},"
+            "{\"Id\":\"E2\",\"Age\":\"45\",\"SpellId\":\"S\\\"1\",\"Diagnosis\":[\"\",\"I10X\"]},"
+            "{\"Id\":\"E3\",\"Age\":\"45\",\"SpellId\":\"S\\\"1\",\"Diagnosis\":[]},"
             "{\"Id\":\"\",\"Age\":\"\",\"SpellId\":\"S\\\"1\",\"Diagnosis\":[]}]}}");
 }
 

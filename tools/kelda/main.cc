@@ -12,19 +12,24 @@
 #include "data_check_command.h"
 #include "data_commands.h"
 #include "host_commands.h"
+#include "platform.h"
 #include "tool_version.h"
 
 namespace {
 
 int Run(int argc, char** argv) {
+  kelda_tool::PrepareStandardStreams();
+  kelda_tool::Utf8Arguments arguments(argc, argv);
   CLI::App app{"KELDA 2022/23 grouping: batch grouping and reference-data tools", "kelda"};
   app.set_version_flag("--version", kelda_tool::ToolVersionText());
   app.require_subcommand(1);
+  // Options start with "-" on Windows too, so "/data/x" stays a path.
+  app.allow_windows_style_options(false);
   kelda_tool::Handler run;
   kelda_tool::RegisterDataCommands(app, run);
   kelda_tool::RegisterGroupCommands(app, run, kelda_tool::DiagnoseDataFolder);
   try {
-    app.parse(argc, argv);
+    app.parse(arguments.argc(), arguments.argv());
   } catch (const CLI::ParseError& e) {
     int code = app.exit(e);
     return code == 0 ? 0 : 2;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "data_key.h"
+#include "platform.h"
 #include "refdata/condition_type_names.h"
 #include "refdata/data_file_codec.h"
 #include "refdata/load_report.h"
@@ -411,17 +412,23 @@ DataCheckOutcome CheckDataFolder(const DataCheckOptions& options) {
   std::string error;
   if (!ResolveDataKey(options.keyFile, key, error)) return NotChecked(error);
   std::error_code ignored;
-  if (options.directory.empty() || !std::filesystem::is_directory(options.directory, ignored)) {
+  if (options.directory.empty() ||
+      !std::filesystem::is_directory(FileSystemPath(options.directory), ignored)) {
     return NotChecked(Printable(options.directory) + " is not a folder");
   }
   // The plug-in joins the folder and the file name without a separator.
-  std::string directory = options.directory;
-  if (directory.back() != '/' && directory.back() != '\\') directory += '/';
+  const std::string directory = WithTrailingSeparator(options.directory);
+  // The plug-in's narrow spelling of the folder, as kelda group passes it.
+  const std::string loadPath = PluginPath(directory);
+  if (loadPath.empty()) {
+    return NotChecked(Printable(options.directory) +
+                      " cannot be named in the system's code page, as the plug-in needs");
+  }
 
   kelda::ReferenceData data;
   data.dataKey = key.key;
   kelda::LoadReport report;
-  const kelda::LoadResult result = data.Load(directory, &report);
+  const kelda::LoadResult result = data.Load(loadPath, &report);
 
   CheckRecorder recorder(options);
   recorder.Line("Checking " + directory + " with " + key.source);
@@ -438,7 +445,8 @@ DataCheckOutcome CheckDataFolder(const DataCheckOptions& options) {
     recorder.File(file, failedFile, loaded ? TableSummary(data, i) : std::string());
     // A file cut short, or copied without enciphering, rarely ends on a block.
     std::error_code sizeError;
-    const auto size = std::filesystem::file_size(directory + file.fileName, sizeError);
+    const auto size =
+        std::filesystem::file_size(FileSystemPath(directory + file.fileName), sizeError);
     if (!sizeError && size % 8 != 0) {
       recorder.Problem(Importance::Finding,
                        "the file is " + std::to_string(size) +

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "refdata/blowfish.h"
+#include "platform.h"
 #include "refdata/reference_data.h"
 
 namespace kelda_tool {
@@ -33,7 +34,7 @@ bool CheckKeyLength(const DataKey& key, std::string& error) {
 
 bool FindDataKey(const std::string& keyFile, DataKey& result, std::string& error) {
   if (!keyFile.empty()) {
-    std::FILE* file = std::fopen(keyFile.c_str(), "rb");
+    std::FILE* file = OpenFile(keyFile, "rb");
     if (file == nullptr) {
       error = "cannot read the key file " + keyFile;
       return false;

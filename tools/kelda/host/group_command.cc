@@ -1,7 +1,5 @@
 // `kelda group` and `kelda schema`: a host of the plug-in for batch work.
 // Both use only the plug-in's public C API.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -17,11 +15,13 @@
 
 #include "group_data_folder.h"
 #include "group_input_file.h"
+#include "group_output_options.h"
 #include "group_pipeline.h"
 #include "group_plugin_host.h"
 #include "group_progress.h"
 #include "group_schema_command.h"
 #include "host_commands.h"
+#include "platform.h"
 
 namespace kelda_tool {
 namespace {
@@ -35,10 +35,8 @@ struct GroupOptions {
   std::string mode;
   std::string format;
   unsigned jobs = 0;
-  std::string output;
-  std::string summaryFile;
-  bool quiet = false;
   std::vector<std::string> inputs;
+  GroupOutputOptions out;
 };
 
 constexpr const char* kGroupFooter = R"(Formats:
@@ -50,8 +48,9 @@ constexpr const char* kGroupFooter = R"(Formats:
   csv    A flat extract with a header row, one row per episode: the episode
          fields under their names ("Id", "Age", "SEX", "MAINSPEF", ...),
          "SpellId" grouping consecutive rows into one spell, and list fields as
-         numbered columns ("Diagnosis_1", "Procedure_1", ...; empty cells are
-         left out). --mode gives the "Group" (default APC). The output is CSV,
+         numbered columns ("Diagnosis_1", "Procedure_1", ...; an empty cell
+         before a filled one is sent as "", trailing empty cells are left
+         out). --mode gives the "Group" (default APC). The output is CSV,
          one row per episode: SpellId, Id, Success, DominantServiceLine,
          DominantNpoc, ServiceLine (codes joined by ";"), Errors (each
          Field/Message/Value/Index, joined by "|"), then the spell's Success,
@@ -95,24 +94,25 @@ std::int64_t TotalKnownSize(const std::vector<std::string>& inputs) {
 // Whether `output` names the same existing regular file as one of the
 // inputs, which opening it for writing would empty before it is read.
 bool OutputIsAnInput(const std::string& output, const std::vector<std::string>& inputs) {
-  struct stat target {};
   // Devices such as /dev/null may be both.
-  if (stat(output.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) return false;
   for (const std::string& input : inputs) {
-    struct stat source {};
-    if (input != "-" && stat(input.c_str(), &source) == 0 && source.st_dev == target.st_dev &&
-        source.st_ino == target.st_ino) {
-      return true;
-    }
+    if (input != "-" && SameRegularFile(output, input)) return true;
   }
   return false;
 }
 
 bool WriteTextFile(const std::string& path, const std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  return std::fclose(file) == 0 && written;
+  ReplacementFile file;
+  int error = 0;
+  if (!file.Open(path, error)) {
+    errno = error;
+    return false;
+  }
+  if (std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size()) {
+    errno = EIO;
+    return false;
+  }
+  return file.Commit();
 }
 
 int RunGroup(const GroupOptions& options, const DataFolderDiagnoser& diagnose) {
@@ -130,18 +130,33 @@ int RunGroup(const GroupOptions& options, const DataFolderDiagnoser& diagnose) {
       options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   settings.messages = stderr;
 
-  std::FILE* output = stdout;
-  if (!options.output.empty() && options.output != "-") {
-    if (OutputIsAnInput(options.output, settings.inputs)) {
-      std::fprintf(stderr, "kelda group: the output %s is also an input\n", options.output.c_str());
-      return kUsageOrDataError;
-    }
-    output = std::fopen(options.output.c_str(), "wb");
-    if (output == nullptr) {
-      std::fprintf(stderr, "kelda group: cannot write %s: %s\n", options.output.c_str(),
+  std::FILE* rejects = nullptr;
+  if (!options.out.rejectsFile.empty()) {
+    rejects = std::fopen(options.out.rejectsFile.c_str(), "wb");
+    if (rejects == nullptr) {
+      std::fprintf(stderr, "kelda group: cannot write %s: %s\n", options.out.rejectsFile.c_str(),
                    std::strerror(errno));
       return kUsageOrDataError;
     }
+  }
+  RejectsFile rejectsFile(rejects);
+  if (rejects != nullptr) settings.rejects = &rejectsFile;
+
+  std::FILE* output = stdout;
+  ReplacementFile outputFile;
+  if (!options.out.output.empty() && options.out.output != "-") {
+    if (OutputIsAnInput(options.out.output, settings.inputs)) {
+      std::fprintf(stderr, "kelda group: the output %s is also an input\n",
+                   options.out.output.c_str());
+      return kUsageOrDataError;
+    }
+    int error = 0;
+    if (!outputFile.Open(options.out.output, error)) {
+      std::fprintf(stderr, "kelda group: cannot write %s: %s\n", options.out.output.c_str(),
+                   std::strerror(error));
+      return kUsageOrDataError;
+    }
+    output = outputFile.stream();
   }
   settings.output = output;
   // Results scrolling by on the same terminal would break the status line.
@@ -152,18 +167,26 @@ int RunGroup(const GroupOptions& options, const DataFolderDiagnoser& diagnose) {
 
   PipelineOutcome outcome = RunGroupPipeline(settings);
   bool outputFailed = outcome.outputFailed;
-  if (output != stdout && std::fclose(output) != 0) outputFailed = true;
+  // A run whose output failed leaves an existing file as it was.
+  if (output != stdout && (outputFailed || !outputFile.Commit())) outputFailed = true;
+  bool rejectsFailed = outcome.rejectsFailed;
+  if (rejects != nullptr && std::fclose(rejects) != 0) rejectsFailed = true;
 
-  if (!options.quiet) std::fputs(outcome.summary.Text().c_str(), stderr);
+  if (!options.out.quiet) std::fputs(outcome.summary.Text().c_str(), stderr);
   int status = outcome.summary.inputProblems > 0 ? kInputProblems : kSuccess;
-  if (!options.summaryFile.empty() && !WriteTextFile(options.summaryFile, outcome.summary.Json())) {
-    std::fprintf(stderr, "kelda group: cannot write %s: %s\n", options.summaryFile.c_str(),
+  if (!options.out.summaryFile.empty() &&
+      !WriteTextFile(options.out.summaryFile, outcome.summary.Json())) {
+    std::fprintf(stderr, "kelda group: cannot write %s: %s\n", options.out.summaryFile.c_str(),
                  std::strerror(errno));
+    status = kUsageOrDataError;
+  }
+  if (rejectsFailed) {
+    std::fprintf(stderr, "kelda group: writing %s failed\n", options.out.rejectsFile.c_str());
     status = kUsageOrDataError;
   }
   if (outputFailed) {
     std::fprintf(stderr, "kelda group: writing %s failed\n",
-                 output == stdout ? "standard output" : options.output.c_str());
+                 output == stdout ? "standard output" : options.out.output.c_str());
     status = kUsageOrDataError;
   }
   return status;
@@ -181,11 +204,7 @@ void RegisterGroup(CLI::App& app, Handler& run, const DataFolderDiagnoser& diagn
       ->check(CLI::IsMember({"jsonl", "csv"}));
   group->add_option("-j,--jobs", options->jobs, "Grouping threads (default: all cores)")
       ->check(CLI::Range(1u, 4096u));
-  group->add_option("-o,--output", options->output, "Output file (default: standard output)")
-      ->type_name("OUT");
-  group->add_option("--summary", options->summaryFile, "Also write the summary as JSON to FILE")
-      ->type_name("FILE");
-  group->add_flag("-q,--quiet", options->quiet, "No summary on standard error");
+  AddGroupOutputOptions(*group, options->out);
   group->add_option("INPUT", options->inputs, "Input files; - or none reads standard input");
   group->footer(kGroupFooter);
   group->callback([&run, options, diagnose] {

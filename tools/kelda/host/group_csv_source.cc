@@ -20,6 +20,16 @@ namespace {
 
 int NoSpaceCharacters(unsigned char) { return 0; }
 
+// A row's cells as one text for the rejects file, commas between them.
+std::string JoinedCells(const CsvRow& cells) {
+  std::string joined;
+  for (const std::string& cell : cells) {
+    if (!joined.empty()) joined += ',';
+    joined += cell;
+  }
+  return joined;
+}
+
 class CsvSource : public SpellSource {
  public:
   CsvSource(InputFile& input, std::size_t chunkSize)
@@ -31,7 +41,7 @@ class CsvSource : public SpellSource {
   CsvSource(const CsvSource&) = delete;
   CsvSource& operator=(const CsvSource&) = delete;
 
-  bool Next(SpellWork& work, std::vector<std::string>& problems) override {
+  bool Next(SpellWork& work, std::vector<InputProblem>& problems) override {
     while (ready_.empty() && !finished_) Advance();
     for (auto& problem : problems_) problems.push_back(std::move(problem));
     problems_.clear();
@@ -66,14 +76,15 @@ class CsvSource : public SpellSource {
       return;
     }
     if (!stopped_ && csv_fini(&parser_, OnCell, OnRowEnd, this) != 0) StopOnError();
-    if (input_.failed()) problems_.push_back(input_.name() + ": read error");
+    if (input_.failed()) problems_.push_back(InputProblem::ForInput(input_.name(), "read error"));
     FinishSpell();
     finished_ = true;
   }
 
   void StopOnError() {
-    problems_.push_back(input_.name() + ": row " + std::to_string(row_ + 1) + ": " +
-                        csv_strerror(csv_error(&parser_)) + "; the rest of the file is skipped");
+    problems_.push_back(InputProblem::AtRow(
+        input_.name(), row_ + 1,
+        std::string(csv_strerror(csv_error(&parser_))) + "; the rest of the file is skipped"));
     stopped_ = true;
   }
 
@@ -87,9 +98,11 @@ class CsvSource : public SpellSource {
     }
     if (!layout_) return;
     if (cells.size() > layout_->columnCount) {
-      problems_.push_back(input_.name() + ": row " + std::to_string(row_) + ": " +
-                          std::to_string(cells.size()) + " cells, the header has " +
-                          std::to_string(layout_->columnCount));
+      problems_.push_back(InputProblem::AtRow(input_.name(), row_,
+                                              std::to_string(cells.size()) +
+                                                  " cells, the header has " +
+                                                  std::to_string(layout_->columnCount),
+                                              JoinedCells(cells)));
       cells.resize(layout_->columnCount);
     }
     const std::string spellId =
@@ -111,7 +124,8 @@ class CsvSource : public SpellSource {
     auto layout = std::make_shared<CsvLayout>();
     std::string error;
     if (!CsvLayout::FromHeader(header, *layout, error)) {
-      problems_.push_back(input_.name() + ": " + error + "; the file is skipped");
+      problems_.push_back(InputProblem::ForInput(input_.name(), error + "; the file is skipped",
+                                                 JoinedCells(header)));
       stopped_ = true;
       return;
     }
@@ -133,7 +147,7 @@ class CsvSource : public SpellSource {
   Pending pending_;
   std::string currentSpellId_;
   std::deque<Pending> ready_;
-  std::vector<std::string> problems_;
+  std::vector<InputProblem> problems_;
   bool stopped_ = false;
   bool finished_ = false;
 };

@@ -17,7 +17,7 @@ class JsonLinesSource : public SpellSource {
  public:
   explicit JsonLinesSource(InputFile& input) : input_(input), lines_(input) {}
 
-  bool Next(SpellWork& work, std::vector<std::string>& problems) override {
+  bool Next(SpellWork& work, std::vector<InputProblem>& problems) override {
     while (lines_.Next(work.request)) {
       if (IsBlank(work.request)) continue;
       work.line = lines_.lineNumber();
@@ -25,7 +25,7 @@ class JsonLinesSource : public SpellSource {
       work.rows.clear();
       return true;
     }
-    if (input_.failed()) problems.push_back(input_.name() + ": read error");
+    if (input_.failed()) problems.push_back(InputProblem::ForInput(input_.name(), "read error"));
     return false;
   }
 

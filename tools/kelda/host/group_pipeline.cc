@@ -47,7 +47,7 @@ struct WorkBatch {
   std::vector<SpellWork> spells;  // the first `count` are this batch's
   std::size_t count = 0;
   std::uint64_t bytesRead = 0;  // of all inputs, once this batch was read
-  std::vector<std::string> problems;
+  std::vector<InputProblem> problems;
   std::string output;
   GroupSummary summary;
   std::vector<char> response;
@@ -118,7 +118,8 @@ class SpellReader {
                                                        : MakeJsonLinesSource(*file_);
         return true;
       }
-      batch.problems.push_back("cannot read " + DisplayName(path) + ": " + error);
+      batch.problems.push_back(
+          InputProblem::ForInput(DisplayName(path), "cannot be read: " + error));
       file_.reset();
       ++current_;
     }
@@ -136,12 +137,16 @@ void GroupBatch(const PipelineSettings& settings, WorkBatch& batch) {
   const bool csv = settings.format == InputFormat::Csv;
   for (std::size_t i = 0; i < batch.count; ++i) {
     SpellWork& work = batch.spells[i];
+    // The line as read stays in `work.request` for the rejects file.
+    std::string replaced;
+    const std::string* sent = &work.request;
     if (work.layout) {
       work.request = BuildCsvRequest(*work.layout, settings.group, work.rows);
     } else if (!settings.group.empty()) {
-      work.request = WithGroup(work.request, settings.group);
+      replaced = WithGroup(work.request, settings.group);
+      sent = &replaced;
     }
-    std::size_t length = GroupRequest(work.request.c_str(), batch.response);
+    std::size_t length = GroupRequest(sent->c_str(), batch.response);
     if (!csv) {
       batch.output.append(batch.response.data(), length);
       batch.output += '\n';
@@ -159,8 +164,8 @@ void GroupBatch(const PipelineSettings& settings, WorkBatch& batch) {
     std::uint64_t invalidBefore = batch.summary.invalidRequests;
     batch.summary.CountResponse(response);
     if (batch.summary.invalidRequests != invalidBefore) {
-      batch.problems.push_back(DisplayName(settings.inputs[work.input]) + ":" +
-                               std::to_string(work.line) + ": not a grouping request");
+      batch.problems.push_back(InputProblem::AtLine(DisplayName(settings.inputs[work.input]),
+                                                    work.line, "not a grouping request", *sent));
     }
     if (csv && !work.rows.empty()) {
       const std::string& spellId = work.rows.front().size() > work.layout->spellIdColumn
@@ -222,11 +227,14 @@ PipelineOutcome RunGroupPipeline(const PipelineSettings& settings) {
         settings.progress != nullptr) {
       settings.progress->Finish();
     }
-    for (const std::string& problem : batch->problems) {
+    for (const InputProblem& problem : batch->problems) {
       if (messagesShown < kMessagesShown && settings.messages != nullptr) {
-        std::fprintf(settings.messages, "%s%s\n", kPrefix, problem.c_str());
+        std::fprintf(settings.messages, "%s%s\n", kPrefix, problem.Message().c_str());
       }
       ++messagesShown;
+      if (settings.rejects != nullptr && !settings.rejects->Write(problem)) {
+        outcome.rejectsFailed = true;
+      }
     }
     outcome.summary.Merge(batch->summary);
     if (settings.progress != nullptr) {
@@ -254,8 +262,10 @@ PipelineOutcome RunGroupPipeline(const PipelineSettings& settings) {
   std::lock_guard<std::mutex> writeDone(writeStage);
   outcome.summary.inputProblems += sourceProblems;
   if (messagesShown > kMessagesShown && settings.messages != nullptr) {
-    std::fprintf(settings.messages, "%s%llu more input problems not shown\n", kPrefix,
-                 static_cast<unsigned long long>(messagesShown - kMessagesShown));
+    std::fprintf(settings.messages, "%s%llu more input problems not shown%s\n", kPrefix,
+                 static_cast<unsigned long long>(messagesShown - kMessagesShown),
+                 settings.rejects != nullptr ? "; the rejects file lists them all"
+                                             : "; --rejects FILE lists them all");
   }
   if (settings.progress != nullptr) settings.progress->Finish();
   if (std::fflush(settings.output) != 0 || std::ferror(settings.output) != 0) {

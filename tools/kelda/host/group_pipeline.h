@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "group_progress.h"
+#include "group_rejects_file.h"
 #include "group_summary.h"
 
 namespace kelda_tool {
@@ -19,14 +20,16 @@ struct PipelineSettings {
   // the "Group" of every request that is a JSON object.
   std::string group;
   unsigned jobs = 1;
-  std::FILE* output = nullptr;    // results, in input order
-  std::FILE* messages = nullptr;  // problems with the input, as they are met
+  std::FILE* output = nullptr;     // results, in input order
+  std::FILE* messages = nullptr;   // problems with the input, as they are met
+  RejectsFile* rejects = nullptr;  // when given, every problem with the input
   ProgressMeter* progress = nullptr;
 };
 
 struct PipelineOutcome {
   GroupSummary summary;
-  bool outputFailed = false;  // a write to `output` failed
+  bool outputFailed = false;   // a write to `output` failed
+  bool rejectsFailed = false;  // a write to `rejects` failed
 };
 
 // Groups every spell of the inputs on `jobs` threads and writes the results

@@ -9,6 +9,7 @@
 
 #include "group_csv_layout.h"
 #include "group_input_file.h"
+#include "group_input_problem.h"
 
 namespace kelda_tool {
 
@@ -27,9 +28,9 @@ class SpellSource {
   virtual ~SpellSource() = default;
 
   // Fills `work` (its `input` is left alone) with the next spell; false at
-  // the end of the input. Problems with the input go to `problems`, one
-  // message each; reading goes on past them where it can.
-  virtual bool Next(SpellWork& work, std::vector<std::string>& problems) = 0;
+  // the end of the input. Problems with the input go to `problems`;
+  // reading goes on past them where it can.
+  virtual bool Next(SpellWork& work, std::vector<InputProblem>& problems) = 0;
 };
 
 // Each non-blank line is one request; blank lines are skipped.
