@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every configuration once and runs every
-# test: the native suite, the Python package, the 32-bit Windows DLL under
-# Wine, the sanitizer suites and a bounded fuzzing run.
+# test: the native suite, the Python package, the 32-bit Windows DLL and
+# kelda.exe under Wine, the release packages, the sanitizer suites and a
+# bounded fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,8 +20,11 @@ ctest --preset default -j "$jobs"
 step "Python package, against the native build"
 scripts/python-test.sh
 
-step "32-bit Windows DLL, tested under Wine"
+step "32-bit Windows DLL and kelda.exe, tested under Wine"
 scripts/windows-test.sh
+
+step "Release packages (.deb, .tar.gz, Windows zip) and their tests"
+scripts/package-test.sh
 
 step "Sanitizers and fuzzing"
 scripts/sanitizers.sh

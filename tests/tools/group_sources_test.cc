@@ -75,7 +75,7 @@ TEST(JsonLinesSource, SkipsBlankLinesAndKeepsLineNumbers) {
   std::string error;
   ASSERT_TRUE(input.Open(path, error));
   auto source = MakeJsonLinesSource(input);
-  std::vector<std::string> problems;
+  std::vector<InputProblem> problems;
   SpellWork work;
   std::vector<std::pair<std::uint64_t, std::string>> got;
   while (source->Next(work, problems)) got.emplace_back(work.line, work.request);
@@ -101,7 +101,7 @@ void PrintTo(const Spell& spell, std::ostream* out) {
 }
 
 std::vector<Spell> ReadSpells(const std::string& content, std::size_t chunk,
-                              std::vector<std::string>& problems) {
+                              std::vector<InputProblem>& problems) {
   std::string path = WriteTemporary("episodes.csv", content);
   InputFile input;
   std::string error;
@@ -131,7 +131,7 @@ TEST(CsvSource, GroupsConsecutiveRowsBySpellIdWhateverTheChunkSize) {
   };
   for (std::size_t chunk : kChunkSizes) {
     SCOPED_TRACE("chunk " + std::to_string(chunk));
-    std::vector<std::string> problems;
+    std::vector<InputProblem> problems;
     EXPECT_EQ(ReadSpells(content, chunk, problems), expected);
     EXPECT_TRUE(problems.empty());
   }
@@ -169,9 +169,11 @@ TEST(CsvSource, ReportsProblemsAndReadsOnWhereItCan) {
   for (const auto& row : cases) {
     for (std::size_t chunk : {std::size_t{1}, std::size_t{1} << 20}) {
       SCOPED_TRACE(std::string(row.name) + ", chunk " + std::to_string(chunk));
-      std::vector<std::string> problems;
+      std::vector<InputProblem> problems;
       EXPECT_EQ(ReadSpells(row.content, chunk, problems).size(), row.spells);
-      EXPECT_EQ(problems, row.problems);
+      std::vector<std::string> messages;
+      for (const InputProblem& problem : problems) messages.push_back(problem.Message());
+      EXPECT_EQ(messages, row.problems);
     }
   }
 }

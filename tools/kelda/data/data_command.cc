@@ -1,0 +1,107 @@
+// `kelda data`: tools for reference-data authors. The data key never comes
+// from the command line: it is read from KELDA_DATA_KEY or a key file.
+#include <memory>
+#include <string>
+
+#include "data_check_command.h"
+#include "data_cipher_commands.h"
+#include "data_commands.h"
+#include "platform.h"
+
+namespace kelda_tool {
+namespace {
+
+constexpr const char* kKeyFooter =
+    "The data key is taken from --key-file (its first line), else from the environment\n"
+    "variable KELDA_DATA_KEY when set and non-empty, else the default data key. It is\n"
+    "never accepted on the command line and never printed.\n"
+    "Exit codes: 0 success, 1 problems found in the data, 2 usage or file errors.\n";
+
+constexpr const char* kJsonFooter =
+    "With --json, one JSON object on one line instead of the report, for programs:\n"
+    "  \"ok\"        true exactly when the exit code is 0: CS_Prepare would succeed and\n"
+    "              every file was read to its end with nothing missing\n"
+    "  \"prepares\"  whether CS_Prepare would succeed\n"
+    "  \"problems\"  one-line texts, most important first, each file's led by its name\n"
+    "  \"warnings\"  one-line texts that do not make the check fail (unless --strict)\n"
+    "  \"files\"     per data file in load order: \"name\", \"rowsLoaded\",\n"
+    "              \"stoppedAtLine\" (null when read to its end, 0 when not read at all),\n"
+    "              \"problems\", \"warnings\"\n"
+    "A folder that cannot be checked gives \"ok\" false with the reason in \"problems\";\n"
+    "errors in the command line itself go to standard error only.\n\n";
+
+struct CipherArguments {
+  std::string input;
+  std::string output;
+  std::string keyFile;
+};
+
+void AddKeyFileOption(CLI::App& command, std::string& keyFile) {
+  command.add_option("--key-file", keyFile, "File whose first line is the data key")
+      ->check(
+          [](const std::string& path) {
+            // CLI::ExistingFile's own look-up misses UTF-8 names on Windows.
+            return StatPath(path).kind == PathKind::kRegular ? std::string()
+                                                             : "File does not exist: " + path;
+          },
+          "FILE");
+  command.footer(kKeyFooter);
+}
+
+}  // namespace
+
+void RegisterDataCommands(CLI::App& app, Handler& run) {
+  auto* data = app.add_subcommand("data", "Reference data: encipher, decipher, build, check");
+  data->require_subcommand(1);
+  data->footer(kKeyFooter);
+
+  auto encrypt = std::make_shared<CipherArguments>();
+  auto* encryptCommand =
+      data->add_subcommand("encrypt", "Encipher one CSV file into a data file (.csv.enc)");
+  encryptCommand->add_option("INPUT", encrypt->input, "CSV file")->required();
+  encryptCommand->add_option("OUTPUT", encrypt->output, "Data file to write")->required();
+  AddKeyFileOption(*encryptCommand, encrypt->keyFile);
+  encryptCommand->callback([&run, encrypt] {
+    run = [encrypt] { return RunDataEncrypt(encrypt->input, encrypt->output, encrypt->keyFile); };
+  });
+
+  auto decrypt = std::make_shared<CipherArguments>();
+  auto* decryptCommand =
+      data->add_subcommand("decrypt", "Decipher one data file (.csv.enc) back into CSV");
+  decryptCommand->add_option("INPUT", decrypt->input, "Data file")->required();
+  decryptCommand->add_option("OUTPUT", decrypt->output, "CSV file to write, - for stdout")
+      ->required();
+  AddKeyFileOption(*decryptCommand, decrypt->keyFile);
+  decryptCommand->callback([&run, decrypt] {
+    run = [decrypt] { return RunDataDecrypt(decrypt->input, decrypt->output, decrypt->keyFile); };
+  });
+
+  auto build = std::make_shared<CipherArguments>();
+  auto* buildCommand = data->add_subcommand(
+      "build", "Encipher a folder of the six CSV files into a data folder for CS_Prepare");
+  buildCommand
+      ->add_option("SRC", build->input, "Folder holding ValidationLists.csv, Lists.csv, ...")
+      ->required();
+  buildCommand->add_option("DEST", build->output, "Data folder to write the .csv.enc files into")
+      ->required();
+  AddKeyFileOption(*buildCommand, build->keyFile);
+  buildCommand->callback([&run, build] {
+    run = [build] { return RunDataBuild(build->input, build->output, build->keyFile); };
+  });
+
+  auto check = std::make_shared<DataCheckOptions>();
+  auto* checkCommand = data->add_subcommand(
+      "check",
+      "Load a data folder exactly as CS_Prepare does and report, per file, what was loaded and "
+      "where and why loading stopped");
+  checkCommand->add_option("DIR", check->directory, "Data folder holding the six .csv.enc files")
+      ->required();
+  checkCommand->add_flag("--strict", check->strict, "Count warnings as problems (exit code 1)");
+  checkCommand->add_flag("--all", check->allDetails, "List every skipped row");
+  checkCommand->add_flag("--json", check->json, "Print the findings as JSON (below)");
+  AddKeyFileOption(*checkCommand, check->keyFile);
+  checkCommand->footer(std::string(kJsonFooter) + kKeyFooter);
+  checkCommand->callback([&run, check] { run = [check] { return RunDataCheck(*check); }; });
+}
+
+}  // namespace kelda_tool

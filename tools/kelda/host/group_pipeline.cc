@@ -1,0 +1,277 @@
+// Three stages over batches of spells (oneTBB parallel_pipeline):
+//   read    serial, in order: cut the inputs into spells;
+//   group   parallel: build or adjust each request, CS_Process, parse the
+//           response for the summary and, for CSV, the result rows;
+//   write   serial, in order: write the batch, report its problems, merge
+//           its summary, update the progress line.
+// At most kBatchesPerThread batches per thread are in flight, and finished
+// batches are reused, so memory does not grow with the input.
+//
+// The pipeline already runs each serial stage on one thread at a time and
+// hands a batch from stage to stage safely, but through a library that
+// thread checkers do not see into. The uncontended locks below state the
+// same order in a form they do see; they cost a few nanoseconds a batch.
+#include "group_pipeline.h"
+
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+#include <tbb/concurrent_queue.h>
+#include <tbb/global_control.h>
+#include <tbb/parallel_pipeline.h>
+#include <tbb/task_arena.h>
+
+#include "group_csv_layout.h"
+#include "group_input_file.h"
+#include "group_plugin_host.h"
+#include "group_spell_source.h"
+
+namespace kelda_tool {
+namespace {
+
+constexpr std::size_t kSpellsPerBatch = 256;
+constexpr std::size_t kBatchesPerThread = 4;
+constexpr std::uint64_t kMessagesShown = 20;
+constexpr const char* kPrefix = "kelda group: ";
+
+using ArenaDocument =
+    rapidjson::GenericDocument<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>,
+                               rapidjson::MemoryPoolAllocator<>>;
+
+struct WorkBatch {
+  std::mutex handOver;            // held by the stage working on the batch
+  std::vector<SpellWork> spells;  // the first `count` are this batch's
+  std::size_t count = 0;
+  std::uint64_t bytesRead = 0;  // of all inputs, once this batch was read
+  std::vector<InputProblem> problems;
+  std::string output;
+  GroupSummary summary;
+  std::vector<char> response;
+
+  void Reset() {
+    count = 0;
+    problems.clear();
+    output.clear();
+    summary = GroupSummary();
+  }
+};
+
+std::string DisplayName(const std::string& path) { return path == "-" ? "<stdin>" : path; }
+
+// The request with its "Group" replaced; unchanged when it is not an object.
+std::string WithGroup(const std::string& request, const std::string& group) {
+  rapidjson::Document document;
+  document.Parse(request.c_str());
+  if (document.HasParseError() || !document.IsObject()) return request;
+  auto found = document.FindMember("Group");
+  if (found != document.MemberEnd()) {
+    found->value.SetString(group.c_str(), static_cast<rapidjson::SizeType>(group.size()),
+                           document.GetAllocator());
+  } else {
+    rapidjson::Value value(group.c_str(), static_cast<rapidjson::SizeType>(group.size()),
+                           document.GetAllocator());
+    document.AddMember("Group", value, document.GetAllocator());
+  }
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  document.Accept(writer);
+  return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+class SpellReader {
+ public:
+  explicit SpellReader(const PipelineSettings& settings) : settings_(settings) {}
+
+  // Fills `batch` with up to kSpellsPerBatch spells; false when all inputs
+  // are read and nothing was added.
+  bool Fill(WorkBatch& batch) {
+    while (batch.count < kSpellsPerBatch) {
+      if (!source_ && !OpenNext(batch)) break;
+      if (batch.spells.size() == batch.count) batch.spells.emplace_back();
+      SpellWork& work = batch.spells[batch.count];
+      if (source_->Next(work, batch.problems)) {
+        work.input = current_;
+        ++batch.count;
+        continue;
+      }
+      finishedBytes_ += file_->bytesRead();
+      source_.reset();
+      file_.reset();
+      ++current_;
+    }
+    batch.bytesRead = finishedBytes_ + (file_ ? file_->bytesRead() : 0);
+    return batch.count > 0 || !batch.problems.empty();
+  }
+
+ private:
+  bool OpenNext(WorkBatch& batch) {
+    while (current_ < settings_.inputs.size()) {
+      const std::string& path = settings_.inputs[current_];
+      file_ = std::make_unique<InputFile>();
+      std::string error;
+      if (file_->Open(path, error)) {
+        source_ = settings_.format == InputFormat::Csv ? MakeCsvSource(*file_)
+                                                       : MakeJsonLinesSource(*file_);
+        return true;
+      }
+      batch.problems.push_back(
+          InputProblem::ForInput(DisplayName(path), "cannot be read: " + error));
+      file_.reset();
+      ++current_;
+    }
+    return false;
+  }
+
+  const PipelineSettings& settings_;
+  std::size_t current_ = 0;
+  std::unique_ptr<InputFile> file_;
+  std::unique_ptr<SpellSource> source_;
+  std::uint64_t finishedBytes_ = 0;
+};
+
+void GroupBatch(const PipelineSettings& settings, WorkBatch& batch) {
+  const bool csv = settings.format == InputFormat::Csv;
+  for (std::size_t i = 0; i < batch.count; ++i) {
+    SpellWork& work = batch.spells[i];
+    // The line as read stays in `work.request` for the rejects file.
+    std::string replaced;
+    const std::string* sent = &work.request;
+    if (work.layout) {
+      work.request = BuildCsvRequest(*work.layout, settings.group, work.rows);
+    } else if (!settings.group.empty()) {
+      replaced = WithGroup(work.request, settings.group);
+      sent = &replaced;
+    }
+    std::size_t length = GroupRequest(sent->c_str(), batch.response);
+    if (!csv) {
+      batch.output.append(batch.response.data(), length);
+      batch.output += '\n';
+    }
+
+    // The response is parsed in place; small documents need no heap.
+    char valueArena[16 * 1024];
+    char parseArena[2 * 1024];
+    rapidjson::MemoryPoolAllocator<> values(valueArena, sizeof valueArena);
+    rapidjson::MemoryPoolAllocator<> parse(parseArena, sizeof parseArena);
+    ArenaDocument response(&values, sizeof parseArena, &parse);
+    response.ParseInsitu(batch.response.data());
+    if (response.HasParseError()) response.SetObject();
+
+    std::uint64_t invalidBefore = batch.summary.invalidRequests;
+    batch.summary.CountResponse(response);
+    if (batch.summary.invalidRequests != invalidBefore) {
+      batch.problems.push_back(InputProblem::AtLine(DisplayName(settings.inputs[work.input]),
+                                                    work.line, "not a grouping request", *sent));
+    }
+    if (csv && !work.rows.empty()) {
+      const std::string& spellId = work.rows.front().size() > work.layout->spellIdColumn
+                                       ? work.rows.front()[work.layout->spellIdColumn]
+                                       : std::string();
+      AppendCsvResultRows(response, spellId, batch.output);
+    }
+  }
+}
+
+}  // namespace
+
+PipelineOutcome RunGroupPipeline(const PipelineSettings& settings) {
+  PipelineOutcome outcome;
+  if (settings.format == InputFormat::Csv) {
+    const char* header = CsvResultHeader();
+    if (std::fputs(header, settings.output) < 0) outcome.outputFailed = true;
+  }
+
+  SpellReader reader(settings);
+  tbb::concurrent_queue<WorkBatch*> spare;
+  std::vector<std::unique_ptr<WorkBatch>> owned;
+  std::uint64_t messagesShown = 0;
+  std::uint64_t sourceProblems = 0;
+  const unsigned jobs = settings.jobs == 0 ? 1 : settings.jobs;
+
+  std::mutex readStage;
+  std::mutex writeStage;
+  auto read = [&](tbb::flow_control& control) -> WorkBatch* {
+    std::lock_guard<std::mutex> stage(readStage);
+    WorkBatch* batch = nullptr;
+    if (!spare.try_pop(batch)) {
+      owned.push_back(std::make_unique<WorkBatch>());
+      batch = owned.back().get();
+    }
+    std::lock_guard<std::mutex> working(batch->handOver);
+    if (!reader.Fill(*batch)) {
+      spare.push(batch);
+      control.stop();
+      return nullptr;
+    }
+    // Problems met while reading; those of grouping are added behind them.
+    sourceProblems += batch->problems.size();
+    return batch;
+  };
+  auto group = [&](WorkBatch* batch) -> WorkBatch* {
+    std::lock_guard<std::mutex> working(batch->handOver);
+    GroupBatch(settings, *batch);
+    return batch;
+  };
+  auto write = [&](WorkBatch* batch) {
+    std::lock_guard<std::mutex> stage(writeStage);
+    std::unique_lock<std::mutex> working(batch->handOver);
+    if (!batch->output.empty() && std::fwrite(batch->output.data(), 1, batch->output.size(),
+                                              settings.output) != batch->output.size()) {
+      outcome.outputFailed = true;
+    }
+    if (!batch->problems.empty() && messagesShown < kMessagesShown &&
+        settings.progress != nullptr) {
+      settings.progress->Finish();
+    }
+    for (const InputProblem& problem : batch->problems) {
+      if (messagesShown < kMessagesShown && settings.messages != nullptr) {
+        std::fprintf(settings.messages, "%s%s\n", kPrefix, problem.Message().c_str());
+      }
+      ++messagesShown;
+      if (settings.rejects != nullptr && !settings.rejects->Write(problem)) {
+        outcome.rejectsFailed = true;
+      }
+    }
+    outcome.summary.Merge(batch->summary);
+    if (settings.progress != nullptr) {
+      settings.progress->Update(outcome.summary.spells, batch->bytesRead);
+    }
+    batch->Reset();
+    working.unlock();
+    spare.push(batch);
+  };
+
+  // The arena alone cannot have more threads than the machine has cores: the
+  // global limit is raised first, so --jobs above the core count is honoured.
+  tbb::global_control parallelism(tbb::global_control::max_allowed_parallelism, jobs);
+  tbb::task_arena arena(static_cast<int>(jobs));
+  arena.execute([&] {
+    tbb::parallel_pipeline(
+        jobs * kBatchesPerThread,
+        tbb::make_filter<void, WorkBatch*>(tbb::filter_mode::serial_in_order, read) &
+            tbb::make_filter<WorkBatch*, WorkBatch*>(tbb::filter_mode::parallel, group) &
+            tbb::make_filter<WorkBatch*, void>(tbb::filter_mode::serial_in_order, write));
+  });
+
+  // The stages' results, taken under their locks for the same reason.
+  std::lock_guard<std::mutex> readDone(readStage);
+  std::lock_guard<std::mutex> writeDone(writeStage);
+  outcome.summary.inputProblems += sourceProblems;
+  if (messagesShown > kMessagesShown && settings.messages != nullptr) {
+    std::fprintf(settings.messages, "%s%llu more input problems not shown%s\n", kPrefix,
+                 static_cast<unsigned long long>(messagesShown - kMessagesShown),
+                 settings.rejects != nullptr ? "; the rejects file lists them all"
+                                             : "; --rejects FILE lists them all");
+  }
+  if (settings.progress != nullptr) settings.progress->Finish();
+  if (std::fflush(settings.output) != 0 || std::ferror(settings.output) != 0) {
+    outcome.outputFailed = true;
+  }
+  return outcome;
+}
+
+}  // namespace kelda_tool

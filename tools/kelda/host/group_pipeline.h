@@ -1,0 +1,43 @@
+#ifndef KELDA_TOOLS_KELDA_HOST_GROUP_PIPELINE_H_
+#define KELDA_TOOLS_KELDA_HOST_GROUP_PIPELINE_H_
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "group_progress.h"
+#include "group_rejects_file.h"
+#include "group_summary.h"
+
+namespace kelda_tool {
+
+enum class InputFormat { JsonLines, Csv };
+
+struct PipelineSettings {
+  std::vector<std::string> inputs;  // paths, "-" for standard input; read in this order
+  InputFormat format = InputFormat::JsonLines;
+  // CSV: the "Group" of every request. JSON lines: when not empty, replaces
+  // the "Group" of every request that is a JSON object.
+  std::string group;
+  unsigned jobs = 1;
+  std::FILE* output = nullptr;     // results, in input order
+  std::FILE* messages = nullptr;   // problems with the input, as they are met
+  RejectsFile* rejects = nullptr;  // when given, every problem with the input
+  ProgressMeter* progress = nullptr;
+};
+
+struct PipelineOutcome {
+  GroupSummary summary;
+  bool outputFailed = false;   // a write to `output` failed
+  bool rejectsFailed = false;  // a write to `rejects` failed
+};
+
+// Groups every spell of the inputs on `jobs` threads and writes the results
+// in input order. Reads, groups and writes in batches, so memory stays
+// bounded by the number of batches in flight, whatever the input size.
+// Requires the plug-in to be prepared.
+PipelineOutcome RunGroupPipeline(const PipelineSettings& settings);
+
+}  // namespace kelda_tool
+
+#endif  // KELDA_TOOLS_KELDA_HOST_GROUP_PIPELINE_H_

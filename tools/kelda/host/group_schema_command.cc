@@ -1,0 +1,65 @@
+#include "group_schema_command.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+#include "group_data_folder.h"
+#include "group_plugin_host.h"
+
+namespace kelda_tool {
+namespace {
+
+struct SchemaOptions {
+  std::string dataDir;
+  bool pretty = false;
+};
+
+// Member order is kept, so the indented text lists what the compact one does.
+std::string Indented(const std::string& compact) {
+  rapidjson::Document document;
+  document.Parse(compact.c_str());
+  if (document.HasParseError()) return compact;
+  rapidjson::StringBuffer buffer;
+  rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+  writer.SetIndent(' ', 2);
+  document.Accept(writer);
+  return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+int RunSchema(const SchemaOptions& options, const DataFolderDiagnoser& diagnose) {
+  if (!PreparePlugin(options.dataDir)) {
+    ReportDataFolderProblem("kelda schema", options.dataDir, diagnose);
+    return 2;
+  }
+  std::string schema = SchemaText();
+  if (options.pretty) schema = Indented(schema);
+  schema += '\n';
+  if (std::fwrite(schema.data(), 1, schema.size(), stdout) != schema.size() ||
+      std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "kelda schema: writing standard output failed\n");
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void RegisterSchemaCommand(CLI::App& app, Handler& run, const DataFolderDiagnoser& diagnose) {
+  auto options = std::make_shared<SchemaOptions>();
+  CLI::App* schema = app.add_subcommand("schema", "Print the plug-in's schema document");
+  schema->add_option("--data", options->dataDir, "Folder holding the six enciphered data files")
+      ->required()
+      ->type_name("DIR");
+  schema->add_flag("--pretty", options->pretty, "Indent the document");
+  schema->footer("Exit status: 0 success; 2 usage error, or the data folder does not prepare.");
+  schema->callback([&run, options, diagnose] {
+    run = [options, diagnose] { return RunSchema(*options, diagnose); };
+  });
+}
+
+}  // namespace kelda_tool
