@@ -103,7 +103,7 @@ class ReplacementFile {
   std::string target_;
   std::string temporary_;  // empty when writing the target directly
   std::FILE* stream_ = nullptr;
-  void* handle_ = nullptr;  // Windows: the file's handle, to rename through
+  [[maybe_unused]] void* handle_ = nullptr;  // Windows: the file's handle, to rename through
 };
 
 }  // namespace kelda_tool
