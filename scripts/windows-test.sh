@@ -27,9 +27,8 @@ host_kelda=${KELDA_HOST_KELDA:-}
 host_generate=${KELDA_HOST_BENCH_GENERATE:-}
 if [ -z "$host_kelda" ]; then
   step "Native kelda and spell generator, for the sample data and the comparison"
-  if [ ! -f build/default/CMakeCache.txt ]; then
-    cmake --preset default >/dev/null
-  fi
+  # Configured again, so that both programs name the same commit.
+  cmake --preset default >/dev/null
   cmake --build --preset default -j "$jobs" --target kelda kelda_bench_generate
   host_kelda=$repo/build/default/tools/kelda/kelda
   host_generate=$repo/build/default/bench/kelda_bench_generate

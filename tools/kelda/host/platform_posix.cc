@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform.h"
@@ -72,6 +73,10 @@ PathStatus StatPath(const std::string& path) {
   return status;
 }
 
+bool IsRegularFile(const std::string& path) {
+  return path != "-" && StatPath(path).kind == PathKind::kRegular;
+}
+
 bool SameRegularFile(const std::string& first, const std::string& second) {
   struct stat a {};
   struct stat b {};
@@ -92,6 +97,33 @@ std::string Utf8Path(const std::filesystem::path& path) { return path.string(); 
 std::string WithTrailingSeparator(const std::string& directory) {
   if (!directory.empty() && directory.back() == '/') return directory;
   return directory + '/';
+}
+
+std::string DefaultTemporaryFolder() {
+  const char* value = std::getenv("TMPDIR");
+  if (value != nullptr && *value != '\0') return value;
+  return "/tmp";
+}
+
+// Unlinked as soon as it is created, so it lives only as long as it is open.
+std::FILE* OpenTemporaryFile(const std::string& folder, std::string& error) {
+  std::string path = WithTrailingSeparator(folder.empty() ? "." : folder) + "kelda-XXXXXX";
+  const int fd = mkstemp(path.data());
+  if (fd < 0) {
+    error = "cannot create a temporary file in " + folder + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  unlink(path.c_str());
+  std::FILE* file = fdopen(fd, "w+b");
+  if (file == nullptr) {
+    error = std::strerror(errno);
+    close(fd);
+  }
+  return file;
+}
+
+bool SeekTo(std::FILE* file, std::uint64_t offset) {
+  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 
 ReplacementFile::~ReplacementFile() { Discard(); }
