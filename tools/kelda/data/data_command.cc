@@ -27,7 +27,8 @@ constexpr const char* kJsonFooter =
     "  \"files\"     per data file in load order: \"name\", \"rowsLoaded\",\n"
     "              \"stoppedAtLine\" (null when read to its end, 0 when not read at all),\n"
     "              \"problems\", \"warnings\"\n"
-    "A folder that cannot be checked gives \"ok\" false with the reason in \"problems\".\n\n";
+    "A folder that cannot be checked gives \"ok\" false with the reason in \"problems\";\n"
+    "errors in the command line itself go to standard error only.\n\n";
 
 struct CipherArguments {
   std::string input;
