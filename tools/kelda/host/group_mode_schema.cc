@@ -39,6 +39,14 @@ bool GroupSchema::IsList(const std::string& field) const {
   return false;
 }
 
+bool GroupSchema::HasLeadingZeros(const std::string& field) const {
+  for (const ModeSchema& mode : modes) {
+    const SchemaField* known = mode.Find(field);
+    if (known != nullptr && known->leadingZeros()) return true;
+  }
+  return false;
+}
+
 bool GroupSchema::Read(const std::string& text, GroupSchema& schema, std::string& error) {
   schema = GroupSchema();
   rapidjson::Document document;
@@ -69,6 +77,8 @@ bool GroupSchema::Read(const std::string& text, GroupSchema& schema, std::string
         known.list = TextIs(Member(field, "Type"), "stringarray");
         known.required = TextIs(Member(field, "required"), "true");
         known.uppercase = TextIs(Member(field, "uppercase"), "true");
+        const rapidjson::Value* value = Member(field, "default");
+        if (value != nullptr && value->IsString()) known.defaultValue = value->GetString();
         entry.episodeFields.push_back(std::move(known));
       }
     }

@@ -14,6 +14,11 @@ struct SchemaField {
   bool list = false;  // "Type" "stringarray"
   bool required = false;
   bool uppercase = false;
+  std::string defaultValue;  // "default"
+
+  // Codes such as "05", which a number cannot stand for: the default has
+  // a leading zero.
+  bool leadingZeros() const { return defaultValue.size() > 1 && defaultValue[0] == '0'; }
 };
 
 struct ModeSchema {
@@ -34,6 +39,8 @@ struct GroupSchema {
   const ModeSchema* Find(const std::string& mode) const;
   // Whether any mode lists `field` as a list field.
   bool IsList(const std::string& field) const;
+  // Whether any mode's `field` has codes with leading zeros.
+  bool HasLeadingZeros(const std::string& field) const;
 };
 
 }  // namespace kelda_tool
