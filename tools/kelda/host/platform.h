@@ -123,6 +123,18 @@ class ReplacementFile {
   [[maybe_unused]] void* handle_ = nullptr;  // Windows: the file's handle, to rename through
 };
 
+// Where temporary files go when no folder is given: TMPDIR, else the
+// system's own (Windows: TEMP).
+std::string DefaultTemporaryFolder();
+
+// A new empty file in `folder`, open for reading and writing, that the
+// system removes when it is closed or the process ends in any way, also when
+// it is killed. Null on failure, with the errno in `error`.
+std::FILE* OpenTemporaryFile(const std::string& folder, int& error);
+
+// Moves `stream` to the byte `offset`; offsets past 2 GiB work everywhere.
+bool SeekTo(std::FILE* stream, std::uint64_t offset);
+
 }  // namespace kelda_tool
 
 #endif  // KELDA_TOOLS_KELDA_HOST_PLATFORM_H_
