@@ -79,19 +79,6 @@ std::string PluginPath(const std::string& path);
 std::filesystem::path FileSystemPath(const std::string& path);
 std::string Utf8Path(const std::filesystem::path& path);
 
-// Where temporary files go when no folder is given: TMPDIR (TEMP, TMP on
-// Windows), else the system's own.
-std::string DefaultTemporaryFolder();
-
-// A new empty file in `folder`, open for reading and writing, that the
-// system removes when it is closed or the process ends in any way (also when
-// it is killed). Null on failure, with `error` set.
-std::FILE* OpenTemporaryFile(const std::string& folder, std::string& error);
-
-// Moves `file` to the byte `offset`; false on failure. Offsets above 2 GiB
-// work on every platform.
-bool SeekTo(std::FILE* file, std::uint64_t offset);
-
 // `directory` with a path separator at its end.
 std::string WithTrailingSeparator(const std::string& directory);
 

@@ -237,45 +237,6 @@ std::string WithTrailingSeparator(const std::string& directory) {
   return directory + '\\';
 }
 
-std::string DefaultTemporaryFolder() {
-  for (const wchar_t* name : {L"TMPDIR", L"TEMP", L"TMP"}) {
-    const wchar_t* value = _wgetenv(name);
-    if (value != nullptr && *value != L'\0') return Utf8(value);
-  }
-  return ".";
-}
-
-// Windows cannot remove an open file: _O_TEMPORARY has the system remove it
-// when the last handle closes, also when the process is ended.
-std::FILE* OpenTemporaryFile(const std::string& folder, std::string& error) {
-  static std::atomic<unsigned> counter{0};
-  const std::string prefix = WithTrailingSeparator(folder.empty() ? "." : folder);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string path = prefix + "kelda-" + std::to_string(GetCurrentProcessId()) + "-" +
-                             std::to_string(counter++) + ".tmp";
-    const int fd =
-        _wopen(Wide(path).c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY,
-               _S_IREAD | _S_IWRITE);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      error = "cannot create a temporary file in " + folder + ": " + std::strerror(errno);
-      return nullptr;
-    }
-    std::FILE* file = _fdopen(fd, "w+b");
-    if (file == nullptr) {
-      error = std::strerror(errno);
-      _close(fd);
-    }
-    return file;
-  }
-  error = "cannot create a temporary file in " + folder;
-  return nullptr;
-}
-
-bool SeekTo(std::FILE* file, std::uint64_t offset) {
-  return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
-}
-
 ReplacementFile::~ReplacementFile() { Discard(); }
 
 // The temporary file is marked for deletion from the start, so that however
