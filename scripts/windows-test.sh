@@ -45,6 +45,10 @@ cmake --build --preset windows-x86 -j "$jobs"
 step "Tests under Wine"
 export WINEPREFIX="$repo/build/windows-x86/wineprefix"
 export WINEDEBUG=-all
+# Wine takes the ANSI code page and the encoding of command lines and file
+# names from the locale: a UTF-8 one, whatever the machine's (a fresh Debian
+# has C, which gives no letters outside ASCII).
+export LC_ALL=C.UTF-8
 # No Mono or Gecko: every test is a console program.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"

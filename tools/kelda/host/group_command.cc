@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include <tbb/global_control.h>
 #include <CLI/CLI.hpp>
 
 #include "group_data_folder.h"
@@ -168,7 +169,12 @@ int RunGroup(const GroupOptions& options, const DataFolderDiagnoser& diagnose) {
   ProgressMeter progress(stderr, showProgress, TotalKnownSize(settings.inputs));
   settings.progress = &progress;
 
+  // The worker threads end before the program does: left running, they race
+  // the runtime's exit (kelda.exe crashed now and then at exit, its static
+  // TBB torn down under them).
+  tbb::task_scheduler_handle scheduler(tbb::attach{});
   PipelineOutcome outcome = RunGroupPipeline(settings);
+  tbb::finalize(scheduler, std::nothrow);
   bool outputFailed = outcome.outputFailed;
   // A run whose output failed leaves an existing file as it was.
   if (output != stdout && (outputFailed || !outputFile.Commit())) outputFailed = true;
