@@ -55,6 +55,10 @@ struct PathStatus {
 };
 PathStatus StatPath(const std::string& path);
 
+// Whether `path` names an existing regular file (not a pipe, a device or a
+// folder); false for "-".
+bool IsRegularFile(const std::string& path);
+
 // Whether both paths name one existing regular file (through links, other
 // spellings of the path, or different drives' views of one volume).
 bool SameRegularFile(const std::string& first, const std::string& second);
@@ -103,7 +107,7 @@ class ReplacementFile {
   std::string target_;
   std::string temporary_;  // empty when writing the target directly
   std::FILE* stream_ = nullptr;
-  void* handle_ = nullptr;  // Windows: the file's handle, to rename through
+  [[maybe_unused]] void* handle_ = nullptr;  // Windows: the file's handle, to rename through
 };
 
 // Where temporary files go when no folder is given: TMPDIR, else the

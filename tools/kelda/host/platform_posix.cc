@@ -73,6 +73,10 @@ PathStatus StatPath(const std::string& path) {
   return status;
 }
 
+bool IsRegularFile(const std::string& path) {
+  return path != "-" && StatPath(path).kind == PathKind::kRegular;
+}
+
 bool SameRegularFile(const std::string& first, const std::string& second) {
   struct stat a {};
   struct stat b {};

@@ -8,8 +8,12 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 
 #include "platform.h"
@@ -167,6 +171,10 @@ PathStatus StatPath(const std::string& path) {
   }
   status.error = ErrnoOf(error);
   return status;
+}
+
+bool IsRegularFile(const std::string& path) {
+  return path != "-" && StatPath(path).kind == PathKind::kRegular;
 }
 
 bool SameRegularFile(const std::string& first, const std::string& second) {
