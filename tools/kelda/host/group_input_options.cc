@@ -42,12 +42,14 @@ void AddGroupInputOptions(CLI::App& group, GroupInputOptions& options) {
                   "other text byte by byte), e.g. --order-by EPIORDER or "
                   "--order-by EPISTART,EPIEND")
       ->type_name("COLUMN[,COLUMN]")
-      ->delimiter(',');
+      ->delimiter(',')
+      ->allow_extra_args(false);
   group
       .add_option("--map", options.maps,
                   "Read FIELD from the CSV column COLUMN; a run of # stands for the element "
                   "number, e.g. --map SEX=GENDER --map Diagnosis=DIAG_##")
-      ->type_name("FIELD=COLUMN");
+      ->type_name("FIELD=COLUMN")
+      ->allow_extra_args(false);
   group
       .add_option("--columns", options.columnsFile,
                   "Read --map rules from FILE, one FIELD=COLUMN a line, e.g. "

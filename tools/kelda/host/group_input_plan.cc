@@ -211,7 +211,10 @@ bool MakeInputPlan(RunInputs& inputs, const std::string& mode, const std::string
   std::size_t firstHeader = inputs.size();
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     InputFile* file = inputs.Get(i, error);
-    if (file == nullptr) continue;  // reported when the run reaches it
+    if (file == nullptr) {
+      problems.push_back(InputProblem::ForInput(inputs.name(i), "cannot be read: " + error));
+      continue;
+    }
     looks[i] = LookAtHeader(*file, delimiter, plan.maxLineBytes);
     if (looks[i].sniffed) {
       Say(messages, inputs.name(i) + ": cells separated by " + DelimiterName(looks[i].delimiter) +
@@ -224,6 +227,7 @@ bool MakeInputPlan(RunInputs& inputs, const std::string& mode, const std::string
 
   if (plan.group.empty()) {
     if (firstHeader == inputs.size()) {
+      for (const InputProblem& problem : problems) Say(messages, problem.Message());
       Say(messages,
           "no CSV input has a header with a SpellId column to tell the mode from; "
           "give --mode APC or --mode NAC");
@@ -269,6 +273,7 @@ bool MakeInputPlan(RunInputs& inputs, const std::string& mode, const std::string
         problems.push_back(InputProblem::ForInput(name, verdict.missingRequired));
       }
       if (options.strictHeader && verdict.strictFailure) {
+        if (!verdict.missingRequired.empty()) Say(messages, name + ": " + verdict.missingRequired);
         Say(messages, name + ": --strict-header refuses this header");
         refused = true;
       }
@@ -314,8 +319,9 @@ int PrepareInputs(RunInputs& inputs, const std::string& mode, const std::string&
   std::uint64_t total = check.problems.size() + check.more;
   if (total > kShown) Say(messages, std::to_string(total - kShown) + " more such SpellIds");
   Say(messages, "nothing was grouped: " + std::to_string(total) +
-                    (total == 1 ? " SpellId comes" : " SpellIds come") +
-                    " back after their spell ended; sort the extract by SpellId, or use --sort");
+                    (total == 1 ? " SpellId comes back after its spell ended"
+                                : " SpellIds come back after their spell ended") +
+                    "; sort the extract by SpellId, or use --sort");
   return 1;
 }
 
