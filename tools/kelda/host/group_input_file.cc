@@ -15,7 +15,7 @@
 namespace kelda_tool {
 namespace {
 
-constexpr std::size_t kCompressedChunk = 64 * 1024;
+constexpr std::size_t kCompressedChunk = std::size_t{64} * 1024;
 
 struct ByteOrderMark {
   const char* bytes;
@@ -42,6 +42,18 @@ std::string ConvertedName(const std::string& path) {
     extension = path.substr(dot);
   }
   return stem + "-utf8" + extension;
+}
+
+// How to convert a file that begins with `mark` (`source`, as the user named
+// it) to UTF-8.
+std::string ForeignEncodingMessage(const ByteOrderMark& mark, const std::string& source) {
+  const std::string converted = ConvertedName(source);
+  return std::string("the text is ") + mark.encoding +
+         " (it begins with a byte-order mark); kelda reads UTF-8. Convert it with\n"
+         "  iconv -f " +
+         mark.encoding + " -t UTF-8 " + source + " > " + converted +
+         "\nor, in Windows PowerShell,\n  Get-Content " + source + " -Encoding " + mark.powerShell +
+         " | Set-Content " + converted + " -Encoding UTF8";
 }
 
 }  // namespace
@@ -101,6 +113,13 @@ class InputFile::Inflater {
   std::string failure_;
 };
 
+std::size_t TextSource::Read(char* data, std::size_t size) {
+  std::size_t given = std::min(size, text_.size() - at_);
+  std::memcpy(data, text_.data() + at_, given);
+  at_ += given;
+  return given;
+}
+
 InputFile::InputFile() = default;
 
 InputFile::~InputFile() {
@@ -138,14 +157,7 @@ bool InputFile::CheckEncoding(std::string& error) {
   std::string start = Peek(4);
   for (const ByteOrderMark& mark : kForeignMarks) {
     if (start.compare(0, mark.size, mark.bytes, mark.size) != 0) continue;
-    std::string converted = ConvertedName(name_ == "<stdin>" ? "input.csv" : name_);
-    std::string source = name_ == "<stdin>" ? "input.csv" : name_;
-    error = std::string("the text is ") + mark.encoding +
-            " (it begins with a byte-order mark); kelda reads UTF-8. Convert it with\n"
-            "  iconv -f " +
-            mark.encoding + " -t UTF-8 " + source + " > " + converted +
-            "\nor, in Windows PowerShell,\n  Get-Content " + source + " -Encoding " +
-            mark.powerShell + " | Set-Content " + converted + " -Encoding UTF8";
+    error = ForeignEncodingMessage(mark, name_ == "<stdin>" ? "input.csv" : name_);
     return false;
   }
   if (start.compare(0, 3, "\xEF\xBB\xBF") == 0) peekedFrom_ += 3;
@@ -193,6 +205,30 @@ std::string InputFile::Peek(std::size_t size) {
     peeked_.append(buffer, got);
   }
   return peeked_.substr(peekedFrom_, size);
+}
+
+std::string InputFile::PeekLines(std::size_t lines, std::size_t maxBytes) {
+  std::size_t seen = 0;
+  bool blank = true;
+  std::size_t at = peekedFrom_;
+  for (;;) {
+    for (; at < peeked_.size(); ++at) {
+      char c = peeked_[at];
+      if (c == '\n') {
+        if (!blank && ++seen == lines) return peeked_.substr(peekedFrom_, at + 1 - peekedFrom_);
+        blank = true;
+      } else if (c != ' ' && c != '\t' && c != '\r') {
+        blank = false;
+      }
+    }
+    if (peeked_.size() - peekedFrom_ >= maxBytes) break;
+    // One byte at a time: the stream's own buffer takes what a pipe holds,
+    // and no read waits for more than one byte.
+    char c;
+    if (ReadDecoded(&c, 1) == 0) break;
+    peeked_ += c;
+  }
+  return peeked_.substr(peekedFrom_, maxBytes);
 }
 
 bool InputFile::failed() const {

@@ -5,20 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "group_input_plan.h"
+#include "group_input_problem.h"
 #include "group_progress.h"
 #include "group_rejects_file.h"
+#include "group_run_inputs.h"
 #include "group_summary.h"
 
 namespace kelda_tool {
 
-enum class InputFormat { JsonLines, Csv };
-
 struct PipelineSettings {
-  std::vector<std::string> inputs;  // paths, "-" for standard input; read in this order
-  InputFormat format = InputFormat::JsonLines;
-  // CSV: the "Group" of every request. JSON lines: when not empty, replaces
-  // the "Group" of every request that is a JSON object.
-  std::string group;
+  RunInputs* inputs = nullptr;      // read in this order
+  const InputPlan* plan = nullptr;  // how; its format, its "Group"
+  // Problems met before the run (in the CSV headers), reported and counted
+  // first.
+  std::vector<InputProblem> earlierProblems;
   unsigned jobs = 1;
   std::FILE* output = nullptr;     // results, in input order
   std::FILE* messages = nullptr;   // problems with the input, as they are met

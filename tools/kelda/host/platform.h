@@ -79,19 +79,6 @@ std::string PluginPath(const std::string& path);
 std::filesystem::path FileSystemPath(const std::string& path);
 std::string Utf8Path(const std::filesystem::path& path);
 
-// Where temporary files go when no folder is given: TMPDIR (TEMP, TMP on
-// Windows), else the system's own.
-std::string DefaultTemporaryFolder();
-
-// A new empty file in `folder`, open for reading and writing, that the
-// system removes when it is closed or the process ends in any way (also when
-// it is killed). Null on failure, with `error` set.
-std::FILE* OpenTemporaryFile(const std::string& folder, std::string& error);
-
-// Moves `file` to the byte `offset`; false on failure. Offsets above 2 GiB
-// work on every platform.
-bool SeekTo(std::FILE* file, std::uint64_t offset);
-
 // `directory` with a path separator at its end.
 std::string WithTrailingSeparator(const std::string& directory);
 
@@ -122,6 +109,18 @@ class ReplacementFile {
   std::FILE* stream_ = nullptr;
   [[maybe_unused]] void* handle_ = nullptr;  // Windows: the file's handle, to mark it through
 };
+
+// Where temporary files go when no folder is given: TMPDIR, else the
+// system's own (Windows: TEMP).
+std::string DefaultTemporaryFolder();
+
+// A new empty file in `folder`, open for reading and writing, that the
+// system removes when it is closed or the process ends in any way, also when
+// it is killed. Null on failure, with the errno in `error`.
+std::FILE* OpenTemporaryFile(const std::string& folder, int& error);
+
+// Moves `stream` to the byte `offset`; offsets past 2 GiB work everywhere.
+bool SeekTo(std::FILE* stream, std::uint64_t offset);
 
 }  // namespace kelda_tool
 

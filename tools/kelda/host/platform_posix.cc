@@ -99,33 +99,6 @@ std::string WithTrailingSeparator(const std::string& directory) {
   return directory + '/';
 }
 
-std::string DefaultTemporaryFolder() {
-  const char* value = std::getenv("TMPDIR");
-  if (value != nullptr && *value != '\0') return value;
-  return "/tmp";
-}
-
-// Unlinked as soon as it is created, so it lives only as long as it is open.
-std::FILE* OpenTemporaryFile(const std::string& folder, std::string& error) {
-  std::string path = WithTrailingSeparator(folder.empty() ? "." : folder) + "kelda-XXXXXX";
-  const int fd = mkstemp(path.data());
-  if (fd < 0) {
-    error = "cannot create a temporary file in " + folder + ": " + std::strerror(errno);
-    return nullptr;
-  }
-  unlink(path.c_str());
-  std::FILE* file = fdopen(fd, "w+b");
-  if (file == nullptr) {
-    error = std::strerror(errno);
-    close(fd);
-  }
-  return file;
-}
-
-bool SeekTo(std::FILE* file, std::uint64_t offset) {
-  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
-}
-
 ReplacementFile::~ReplacementFile() { Discard(); }
 
 bool ReplacementFile::Open(const std::string& target, int& error) {
@@ -182,6 +155,32 @@ void ReplacementFile::Discard() {
   unlink(temporary_.c_str());
   StopWatchingInterruptions();
   temporary_.clear();
+}
+
+std::string DefaultTemporaryFolder() {
+  const char* folder = std::getenv("TMPDIR");
+  return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
+
+// Unlinked as soon as it is made: the file lives only while it is open.
+std::FILE* OpenTemporaryFile(const std::string& folder, int& error) {
+  std::string path = WithTrailingSeparator(folder) + "kelda-XXXXXX";
+  int fd = mkstemp(path.data());
+  if (fd < 0) {
+    error = errno;
+    return nullptr;
+  }
+  unlink(path.c_str());
+  std::FILE* stream = fdopen(fd, "w+b");
+  if (stream == nullptr) {
+    error = errno;
+    close(fd);
+  }
+  return stream;
+}
+
+bool SeekTo(std::FILE* stream, std::uint64_t offset) {
+  return fseeko(stream, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 
 }  // namespace kelda_tool

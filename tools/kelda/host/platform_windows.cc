@@ -5,6 +5,7 @@
 // gets that spelling, or the short one.
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include <sys/stat.h>
@@ -236,45 +237,6 @@ std::string WithTrailingSeparator(const std::string& directory) {
   return directory + '\\';
 }
 
-std::string DefaultTemporaryFolder() {
-  for (const wchar_t* name : {L"TMPDIR", L"TEMP", L"TMP"}) {
-    const wchar_t* value = _wgetenv(name);
-    if (value != nullptr && *value != L'\0') return Utf8(value);
-  }
-  return ".";
-}
-
-// Windows cannot remove an open file: _O_TEMPORARY has the system remove it
-// when the last handle closes, also when the process is ended.
-std::FILE* OpenTemporaryFile(const std::string& folder, std::string& error) {
-  static std::atomic<unsigned> counter{0};
-  const std::string prefix = WithTrailingSeparator(folder.empty() ? "." : folder);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string path = prefix + "kelda-" + std::to_string(GetCurrentProcessId()) + "-" +
-                             std::to_string(counter++) + ".tmp";
-    const int fd =
-        _wopen(Wide(path).c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY,
-               _S_IREAD | _S_IWRITE);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      error = "cannot create a temporary file in " + folder + ": " + std::strerror(errno);
-      return nullptr;
-    }
-    std::FILE* file = _fdopen(fd, "w+b");
-    if (file == nullptr) {
-      error = std::strerror(errno);
-      _close(fd);
-    }
-    return file;
-  }
-  error = "cannot create a temporary file in " + folder;
-  return nullptr;
-}
-
-bool SeekTo(std::FILE* file, std::uint64_t offset) {
-  return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
-}
-
 ReplacementFile::~ReplacementFile() { Discard(); }
 
 // The temporary file is marked for deletion from the start, so that however
@@ -349,6 +311,46 @@ void ReplacementFile::Discard() {
   stream_ = nullptr;
   handle_ = nullptr;
   temporary_.clear();
+}
+
+std::string DefaultTemporaryFolder() {
+  const char* folder = std::getenv("TMPDIR");
+  if (folder != nullptr && *folder != '\0') return folder;
+  wchar_t buffer[MAX_PATH + 2];
+  DWORD length = GetTempPathW(MAX_PATH + 2, buffer);
+  if (length == 0 || length > MAX_PATH + 1) return ".";
+  return Utf8(std::wstring(buffer, length));
+}
+
+// _O_TEMPORARY: the system removes the file when its last handle closes,
+// also when the process is ended.
+std::FILE* OpenTemporaryFile(const std::string& folder, int& error) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string path = WithTrailingSeparator(folder) + "kelda-" +
+                       std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++) +
+                       ".tmp";
+    int fd = _wopen(Wide(path).c_str(),
+                    _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY | _O_NOINHERIT,
+                    _S_IREAD | _S_IWRITE);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      error = errno;
+      return nullptr;
+    }
+    std::FILE* stream = _fdopen(fd, "w+b");
+    if (stream == nullptr) {
+      error = errno;
+      _close(fd);
+    }
+    return stream;
+  }
+  error = EEXIST;
+  return nullptr;
+}
+
+bool SeekTo(std::FILE* stream, std::uint64_t offset) {
+  return _fseeki64(stream, static_cast<__int64>(offset), SEEK_SET) == 0;
 }
 
 }  // namespace kelda_tool
