@@ -102,7 +102,7 @@ int RunExplain(const ExplainOptions& options, const DataFolderDiagnoser& diagnos
     return kUsageOrDataError;
   }
 
-  const ExplainedRequest explained = ExplainRequest(*release, request);
+  const ExplainedRequest explained = ExplainRequest(*release, release->referenceData, request);
   const std::vector<TraceNode> nodes = ExplanationOf(*explained.trace);
   std::vector<TraceNode> whyNot;
   if (!options.whyNot.empty()) whyNot = WhyNot(*explained.trace, options.whyNot).nodes;

@@ -19,19 +19,20 @@ std::string GroupOf(const std::string& request) {
   return std::string(group->value.GetString(), group->value.GetStringLength());
 }
 
-ExplainedRequest ExplainRequest(const kelda::PreparedRelease& release, const std::string& request) {
+ExplainedRequest ExplainRequest(const kelda::PreparedRelease& release,
+                                const kelda::ReferenceData& data, const std::string& request) {
   // Room for most responses at once; one cut short is answered again, into
   // the size it needs, with a fresh trace, so a trace records one grouping.
   std::vector<char> buffer(std::max<size_t>(1 << 20, request.size() * 8));
   ExplainedRequest explained;
-  explained.trace = std::make_unique<ExplainTrace>(release.referenceData, GroupOf(request));
+  explained.trace = std::make_unique<ExplainTrace>(data, GroupOf(request));
   for (;;) {
     const uint32_t needed =
         kelda::AnswerRequest(release, request.c_str(), buffer.data(),
                              static_cast<uint32_t>(buffer.size()), explained.trace.get());
     if (needed < buffer.size()) break;
     buffer.resize(static_cast<size_t>(needed) + 1);
-    explained.trace = std::make_unique<ExplainTrace>(release.referenceData, GroupOf(request));
+    explained.trace = std::make_unique<ExplainTrace>(data, GroupOf(request));
   }
   explained.response.assign(buffer.data(), std::strlen(buffer.data()));
   return explained;

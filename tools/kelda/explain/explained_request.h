@@ -19,8 +19,10 @@ struct ExplainedRequest {
 // The request's "Group", or "" when it has none a mode could take.
 std::string GroupOf(const std::string& request);
 
-// Groups `request` on `release` (prepared) with a new trace.
-ExplainedRequest ExplainRequest(const kelda::PreparedRelease& release, const std::string& request);
+// Groups `request` on `release`, whose modes were prepared on `data`, with a
+// new trace.
+ExplainedRequest ExplainRequest(const kelda::PreparedRelease& release,
+                                const kelda::ReferenceData& data, const std::string& request);
 
 }  // namespace kelda_tool
 
