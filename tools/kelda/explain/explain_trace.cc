@@ -276,9 +276,8 @@ void ExplainTrace::OnStep(GroupingStep step, const FieldRecord& record, bool pas
       break;
     }
     case GroupingStep::kServiceLinesFinished:
-      steps.push_back(Node("service-lines", "ServiceLine reported: " +
-                                                ListText(record.FindList(names::kServiceLine)) +
-                                                " (output codes, sorted)"));
+      steps.push_back(Node("service-lines", "ServiceLine as output codes, sorted: " +
+                                                ListText(record.FindList(names::kServiceLine))));
       break;
     case GroupingStep::kSpellChecked:
       break;
