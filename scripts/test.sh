@@ -12,6 +12,9 @@ step() { printf '\n==== %s (at %ds)\n' "$*" "$SECONDS"; }
 step "Installing build dependencies"
 scripts/install-deps.sh --windows
 
+step "Formatting (clang-format-14)"
+scripts/check-format.sh
+
 step "Native build (RelWithDebInfo) and tests"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"

@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "plugin_library.h"
+#include "sample_data_copies.h"
 #include "support/buffer_rules.h"
 #include "support/golden_cases.h"
 #include "support/sample_data.h"
-#include "sample_data_copies.h"
 
 namespace kelda_host {
 namespace {
