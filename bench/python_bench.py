@@ -14,7 +14,8 @@ workload.jsonl yet) and measures, on one machine minutes apart:
   and each worker's preparation included), and `Grouper.group` on 1 and 8
   threads.
 
-Prints a Markdown table of the times and ratios.
+Prints a Markdown table of the wall and CPU times (this process and its
+children: kelda, the workers) and the ratios.
 """
 from __future__ import annotations
 
@@ -23,6 +24,7 @@ import csv
 import io
 import json
 import os
+import resource
 import subprocess
 import sys
 import tempfile
@@ -38,9 +40,21 @@ import kelda.pandas
 REPO = Path(__file__).resolve().parents[1]
 
 
+def cpu_seconds() -> float:
+    """CPU time of this process and of its ended children (kelda, workers)."""
+    own = resource.getrusage(resource.RUSAGE_SELF)
+    children = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return own.ru_utime + own.ru_stime + children.ru_utime + children.ru_stime
+
+
+_last_cpu = [0.0]
+
+
 def timed(action):
+    cpu = cpu_seconds()
     start = time.perf_counter()
     result = action()
+    _last_cpu[0] = cpu_seconds() - cpu
     return time.perf_counter() - start, result
 
 
@@ -123,42 +137,45 @@ def main() -> None:
 
     with tempfile.TemporaryDirectory(prefix="kelda-python-bench-") as scratch:
         work = Path(scratch)
-        kelda_seconds = 0.0
-        fixed_seconds = 0.0
+        kelda_seconds = fixed_seconds = kelda_cpu = fixed_cpu = 0.0
         for mode, frame in frames.items():
             frame.to_csv(work / f"{mode}.csv", index=False)
             frame.iloc[:0].to_csv(work / f"{mode}-empty.csv", index=False)
             kelda_seconds += run_kelda(tool, release, mode, work / f"{mode}.csv",
                                        work / f"{mode}.out.csv")
+            kelda_cpu += _last_cpu[0]
             fixed_seconds += run_kelda(tool, release, mode, work / f"{mode}-empty.csv",
                                        work / f"{mode}-empty.out.csv")
+            fixed_cpu += _last_cpu[0]
 
         grouper = kelda.Grouper(release, library=library, tool=tool)
-        read_seconds = frame_seconds = 0.0
+        read_seconds = frame_seconds = frame_cpu = 0.0
         for mode in frames:
             seconds, frame = timed(lambda: pd.read_csv(work / f"{mode}.csv", dtype=str))
             read_seconds += seconds
             seconds, grouped = timed(lambda: kelda.pandas.group_frame(frame, grouper, mode=mode,
                                                                       progress=False))
             frame_seconds += seconds
+            frame_cpu += _last_cpu[0]
             expected = (work / f"{mode}.out.csv").read_text(encoding="utf-8")
             if kelda_csv_rows(grouped) != expected:
                 sys.exit(f"group_frame differs from kelda group on the {mode} extract")
 
     grouping_seconds = kelda_seconds - fixed_seconds
-    results.append(("`kelda group --jobs 1`, CSV extracts", kelda_seconds, ""))
-    results.append(("  of which preparation (header-only extracts)", fixed_seconds, ""))
-    results.append(("`group_frame`, one worker (frames in memory)", frame_seconds,
+    results.append(("`kelda group --jobs 1`, CSV extracts", kelda_seconds, kelda_cpu, ""))
+    results.append(("  of which preparation (header-only extracts)", fixed_seconds, fixed_cpu,
+                    ""))
+    results.append(("`group_frame`, one worker (frames in memory)", frame_seconds, frame_cpu,
                     f"{grouping_seconds / frame_seconds:.2f}x kelda group's grouping; "
                     f"{kelda_seconds / frame_seconds:.2f}x its whole run"))
     results.append(("`pd.read_csv(dtype=str)` + `group_frame`", read_seconds + frame_seconds,
-                    f"{kelda_seconds / (read_seconds + frame_seconds):.2f}x kelda group's whole run"))
+                    None, f"{kelda_seconds / (read_seconds + frame_seconds):.2f}x kelda group's whole run"))
 
     single = None
     for jobs in (1, 2, 4, 8):
         seconds, _ = timed(lambda: grouper.group_many(requests, jobs=jobs))
         single = single or seconds
-        results.append((f"`group_many`, jobs={jobs}", seconds,
+        results.append((f"`group_many`, jobs={jobs}", seconds, _last_cpu[0],
                         f"{len(requests) / seconds:,.0f} spells/s; {single / seconds:.2f}x jobs=1"))
 
     texts = [json.dumps(request) for request in requests]
@@ -167,13 +184,14 @@ def main() -> None:
         with ThreadPoolExecutor(threads) as pool:
             seconds, _ = timed(lambda: list(pool.map(grouper.group, texts)))
         threaded = threaded or seconds
-        results.append((f"`group` on {threads} thread(s)", seconds,
+        results.append((f"`group` on {threads} thread(s)", seconds, _last_cpu[0],
                         f"{len(requests) / seconds:,.0f} spells/s; {threaded / seconds:.2f}x one"))
 
-    print("| measured | seconds | ratio |")
-    print("|---|---:|---|")
-    for name, seconds, ratio in results:
-        print(f"| {name} | {seconds:.2f} | {ratio} |")
+    print("| measured | seconds | CPU seconds | ratio |")
+    print("|---|---:|---:|---|")
+    for name, seconds, cpu, ratio in results:
+        cpu_text = "" if cpu is None else f"{cpu:.2f}"
+        print(f"| {name} | {seconds:.2f} | {cpu_text} | {ratio} |")
 
 
 if __name__ == "__main__":

@@ -28,7 +28,7 @@ function(kelda_windows_package_files)
     install(DIRECTORY ${KELDA_WINDOWS_DEPS_LICENSE_DIR}/onetbb ${KELDA_WINDOWS_DEPS_LICENSE_DIR}/libcsv
             DESTINATION licenses)
     install(DIRECTORY ${KELDA_WINDOWS_DEPS_SOURCE_DIR}/ DESTINATION licenses/libcsv)
-    list(APPEND copyrights "cli11=libcli11-dev")
+    list(APPEND copyrights "cli11=libcli11-dev" "zlib=libz-mingw-w64-dev")
   endif()
   # The build machine's Debian copyright files of the header-only libraries
   # and of the compiler's runtime, all linked in statically. (Boost's

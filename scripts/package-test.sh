@@ -10,7 +10,9 @@
 #                            examples (tests/package/deb_fresh_test.sh), in a
 #                            chroot made by the fresh-machine runner
 #                            (KELDA_FRESH_RUN, default
-#                            ../shared/freshcheck/fresh-run); needs root
+#                            ../shared/freshcheck/fresh-run); needs root.
+#                            The first form runs it too when
+#                            KELDA_FRESH_PACKAGE_TEST=1.
 # Prints each package's path and size.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,3 +45,20 @@ tests/package/windows_zip_test.sh "$zip" build/default/tools/kelda/kelda
 for package in "$deb" "$tgz" "$zip"; do
   printf '%s  %s bytes\n' "$package" "$(stat -c %s "$package")"
 done
+
+# The fresh-machine test only when asked (KELDA_FRESH_PACKAGE_TEST=1): it
+# builds everything again in a new chroot, minutes on two cores. The
+# runner's own failure to make a chroot (its status 125) is reported, not
+# counted against the package.
+fresh_run=${KELDA_FRESH_RUN:-$repo/../shared/freshcheck/fresh-run}
+if [ "${KELDA_FRESH_PACKAGE_TEST:-0}" = 1 ] && [ -x "$fresh_run" ] && [ "$(id -u)" -eq 0 ]; then
+  status=0
+  "$0" --fresh || status=$?
+  if [ "$status" = 125 ]; then
+    echo "package-test.sh: the fresh-machine runner could not start; the .deb was not tried there"
+  elif [ "$status" != 0 ]; then
+    exit "$status"
+  fi
+else
+  echo "package-test.sh: the .deb on a fresh Debian 12: scripts/package-test.sh --fresh"
+fi

@@ -115,7 +115,8 @@ class Grouper:
     made from the same library file share it, and one on another folder or
     key raises DataError while any other is alive. ``isolated=True`` loads a
     private copy of the library file instead, with a processor of its own
-    (the copy stays loaded while the Grouper lives).
+    (on Linux the copy, with its prepared data, stays loaded until the process
+    ends; on Windows it is unloaded once its Grouper is gone).
 
     A folder that does not prepare raises DataError, with the reasons that
     ``kelda data check`` gives when a ``kelda`` program is found (``tool``,

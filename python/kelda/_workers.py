@@ -40,7 +40,7 @@ from pathlib import Path
 from typing import IO, Any, Callable, Dict, List, Optional
 
 from ._errors import KeldaError
-from ._grouper import request_bytes_at
+from ._grouper import Grouper, request_bytes_at
 
 _CHUNKS_PER_WORKER = 8
 _LARGEST_CHUNK = 500
@@ -86,8 +86,6 @@ def _receive_bytes(stream: IO[bytes]) -> bytes:
 
 def worker_main() -> None:
     """The worker's loop; runs until its standard input closes."""
-    from ._grouper import Grouper
-
     channel_in, channel_out = sys.stdin.buffer, sys.stdout.buffer
     # Whatever else is printed must not reach the channel.
     sys.stdout = sys.stderr

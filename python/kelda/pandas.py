@@ -1,12 +1,6 @@
 """Grouping an episode-per-row DataFrame.
 
-    try:
-    import numpy as np
     import pandas as pd
-except ImportError as missing:
-    raise ImportError(
-        "kelda.pandas needs pandas (Debian: python3-pandas); the rest of kelda works without it"
-    ) from missing
     import kelda
     import kelda.pandas
 
@@ -30,8 +24,13 @@ import sys
 import warnings
 from typing import Any, Callable, Dict, List, Mapping, Optional, Tuple
 
-import numpy as np
-import pandas as pd
+try:
+    import numpy as np
+    import pandas as pd
+except ImportError as missing:
+    raise ImportError(
+        "kelda.pandas needs pandas (Debian: python3-pandas); the rest of kelda works without it"
+    ) from missing
 
 from . import coercion
 from ._errors import FrameError

@@ -14,7 +14,8 @@ std::string Encipher(const std::string& text, const std::string& key, char fille
   static thread_local kelda::Blowfish cipher;
   if (key.empty() || key.size() > kelda::Blowfish::kMaxKeyBytes) return "";
   if (key != lastKey) {
-    cipher.SetKey(reinterpret_cast<const uint8_t*>(key.data()), key.size());
+    lastKey.clear();
+    if (!cipher.SetKey(reinterpret_cast<const uint8_t*>(key.data()), key.size())) return "";
     lastKey = key;
   }
   std::string bytes = text;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include <tbb/global_control.h>
 #include <CLI/CLI.hpp>
 
 #include "group_data_folder.h"
@@ -22,6 +23,7 @@
 #include "group_schema_command.h"
 #include "host_commands.h"
 #include "platform.h"
+#include "tool_version.h"
 
 namespace kelda_tool {
 namespace {
@@ -131,13 +133,15 @@ int RunGroup(const GroupOptions& options, const DataFolderDiagnoser& diagnose) {
   settings.messages = stderr;
 
   std::FILE* rejects = nullptr;
+  ReplacementFile rejectsOutput;
   if (!options.out.rejectsFile.empty()) {
-    rejects = std::fopen(options.out.rejectsFile.c_str(), "wb");
-    if (rejects == nullptr) {
+    int error = 0;
+    if (!rejectsOutput.Open(options.out.rejectsFile, error)) {
       std::fprintf(stderr, "kelda group: cannot write %s: %s\n", options.out.rejectsFile.c_str(),
-                   std::strerror(errno));
+                   std::strerror(error));
       return kUsageOrDataError;
     }
+    rejects = rejectsOutput.stream();
   }
   RejectsFile rejectsFile(rejects);
   if (rejects != nullptr) settings.rejects = &rejectsFile;
@@ -165,17 +169,22 @@ int RunGroup(const GroupOptions& options, const DataFolderDiagnoser& diagnose) {
   ProgressMeter progress(stderr, showProgress, TotalKnownSize(settings.inputs));
   settings.progress = &progress;
 
+  // The worker threads end before the program does: left running, they race
+  // the runtime's exit (kelda.exe crashed now and then at exit, its static
+  // TBB torn down under them).
+  tbb::task_scheduler_handle scheduler(tbb::attach{});
   PipelineOutcome outcome = RunGroupPipeline(settings);
+  tbb::finalize(scheduler, std::nothrow);
   bool outputFailed = outcome.outputFailed;
   // A run whose output failed leaves an existing file as it was.
   if (output != stdout && (outputFailed || !outputFile.Commit())) outputFailed = true;
   bool rejectsFailed = outcome.rejectsFailed;
-  if (rejects != nullptr && std::fclose(rejects) != 0) rejectsFailed = true;
+  if (rejects != nullptr && (rejectsFailed || !rejectsOutput.Commit())) rejectsFailed = true;
 
   if (!options.out.quiet) std::fputs(outcome.summary.Text().c_str(), stderr);
   int status = outcome.summary.inputProblems > 0 ? kInputProblems : kSuccess;
   if (!options.out.summaryFile.empty() &&
-      !WriteTextFile(options.out.summaryFile, outcome.summary.Json())) {
+      !WriteTextFile(options.out.summaryFile, outcome.summary.Json(ToolVersionText()))) {
     std::fprintf(stderr, "kelda group: cannot write %s: %s\n", options.out.summaryFile.c_str(),
                  std::strerror(errno));
     status = kUsageOrDataError;

@@ -55,6 +55,10 @@ struct PathStatus {
 };
 PathStatus StatPath(const std::string& path);
 
+// Whether `path` names an existing regular file (not a pipe, a device or a
+// folder); false for "-".
+bool IsRegularFile(const std::string& path);
+
 // Whether both paths name one existing regular file (through links, other
 // spellings of the path, or different drives' views of one volume).
 bool SameRegularFile(const std::string& first, const std::string& second);
@@ -105,6 +109,18 @@ class ReplacementFile {
   std::FILE* stream_ = nullptr;
   [[maybe_unused]] void* handle_ = nullptr;  // Windows: the file's handle, to rename through
 };
+
+// Where temporary files go when no folder is given: TMPDIR, else the
+// system's own (Windows: TEMP).
+std::string DefaultTemporaryFolder();
+
+// A new empty file in `folder`, open for reading and writing, that the
+// system removes when it is closed or the process ends in any way, also when
+// it is killed. Null on failure, with the errno in `error`.
+std::FILE* OpenTemporaryFile(const std::string& folder, int& error);
+
+// Moves `stream` to the byte `offset`; offsets past 2 GiB work everywhere.
+bool SeekTo(std::FILE* stream, std::uint64_t offset);
 
 }  // namespace kelda_tool
 

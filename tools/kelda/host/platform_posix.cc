@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform.h"
@@ -70,6 +71,10 @@ PathStatus StatPath(const std::string& path) {
     status.kind = S_ISDIR(info.st_mode) ? PathKind::kDirectory : PathKind::kOther;
   }
   return status;
+}
+
+bool IsRegularFile(const std::string& path) {
+  return path != "-" && StatPath(path).kind == PathKind::kRegular;
 }
 
 bool SameRegularFile(const std::string& first, const std::string& second) {
@@ -150,6 +155,32 @@ void ReplacementFile::Discard() {
   unlink(temporary_.c_str());
   StopWatchingInterruptions();
   temporary_.clear();
+}
+
+std::string DefaultTemporaryFolder() {
+  const char* folder = std::getenv("TMPDIR");
+  return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
+
+// Unlinked as soon as it is made: the file lives only while it is open.
+std::FILE* OpenTemporaryFile(const std::string& folder, int& error) {
+  std::string path = WithTrailingSeparator(folder) + "kelda-XXXXXX";
+  int fd = mkstemp(path.data());
+  if (fd < 0) {
+    error = errno;
+    return nullptr;
+  }
+  unlink(path.c_str());
+  std::FILE* stream = fdopen(fd, "w+b");
+  if (stream == nullptr) {
+    error = errno;
+    close(fd);
+  }
+  return stream;
+}
+
+bool SeekTo(std::FILE* stream, std::uint64_t offset) {
+  return fseeko(stream, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 
 }  // namespace kelda_tool
