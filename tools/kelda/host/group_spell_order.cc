@@ -68,7 +68,8 @@ void EndedSpellIndex::Add(std::uint64_t fingerprint, RowPlace where) {
     return;
   }
   const std::size_t mask = table_.size() - 1;
-  for (std::size_t slot = Mix(fingerprint) & mask;; slot = (slot + 1) & mask) {
+  for (std::size_t slot = static_cast<std::size_t>(Mix(fingerprint)) & mask;;
+       slot = (slot + 1) & mask) {
     if (table_[slot].fingerprint == fingerprint) {
       table_[slot].place = Pack(where);
       return;
@@ -83,8 +84,8 @@ void EndedSpellIndex::Add(std::uint64_t fingerprint, RowPlace where) {
 
 bool EndedSpellIndex::InTable(std::uint64_t fingerprint, std::uint64_t& place) const {
   const std::size_t mask = table_.size() - 1;
-  for (std::size_t slot = Mix(fingerprint) & mask; table_[slot].fingerprint != 0;
-       slot = (slot + 1) & mask) {
+  for (std::size_t slot = static_cast<std::size_t>(Mix(fingerprint)) & mask;
+       table_[slot].fingerprint != 0; slot = (slot + 1) & mask) {
     if (table_[slot].fingerprint == fingerprint) {
       place = table_[slot].place;
       return true;
@@ -99,7 +100,7 @@ bool EndedSpellIndex::MaybeSpilled(std::uint64_t fingerprint) const {
   std::uint64_t h2 = Mix(h1) | 1;
   for (int i = 0; i < kBloomProbes; ++i) {
     std::uint64_t bit = (h1 + static_cast<std::uint64_t>(i) * h2) & (kBloomBits - 1);
-    if ((bloom_[bit >> 6] & (1ULL << (bit & 63))) == 0) return false;
+    if ((bloom_[static_cast<std::size_t>(bit >> 6)] & (1ULL << (bit & 63))) == 0) return false;
   }
   return true;
 }
@@ -135,7 +136,7 @@ void EndedSpellIndex::Spill() {
     std::uint64_t h2 = Mix(h1) | 1;
     for (int i = 0; i < kBloomProbes; ++i) {
       std::uint64_t bit = (h1 + static_cast<std::uint64_t>(i) * h2) & (kBloomBits - 1);
-      bloom_[bit >> 6] |= 1ULL << (bit & 63);
+      bloom_[static_cast<std::size_t>(bit >> 6)] |= 1ULL << (bit & 63);
     }
   }
   std::fill(table_.begin(), table_.end(), Entry{0, 0});
