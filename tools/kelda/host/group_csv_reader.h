@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "group_input_file.h"
+#include "group_read_buffer.h"
 
 namespace kelda_tool {
 
@@ -74,7 +75,7 @@ class CsvReader {
 
   ByteSource& input_;
   const Settings settings_;
-  std::vector<char> buffer_;
+  ReadBuffer buffer_;
   std::size_t end_ = 0;          // bytes held
   std::size_t recordStart_ = 0;  // where the record being read begins
   std::size_t scan_ = 0;         // how far it has been scanned
