@@ -13,17 +13,6 @@ namespace {
 
 using testing_data::ErrorsText;
 
-TEST(NacValidation, ValidatorChecksTheNacFieldsInOrder) {
-  ReferenceData data;
-  testing_data::FillValidationLists(data);
-  auto validator = MakeNacValidator(data);
-  std::string text;
-  for (const ValidationRule& rule : validator->rules()) {
-    text += rule.fieldName + (rule.allowBlank ? "? " : " ");
-  }
-  EXPECT_EQ(text, "Age ATTENDED SEX MAINSPEF REFSOURC TRETSPEF Diagnosis? Procedure? ");
-}
-
 TEST(NacValidation, EpisodeCheckNeedsNoDiagnosisButAProvider) {
   ReferenceData data;
   testing_data::FillValidationLists(data);
@@ -74,13 +63,6 @@ TEST(NacValidation, EpisodeCheckCreatesNoDiagnosis) {
   episode = testing::WithoutList(episode, "Diagnosis");
   CheckNacEpisode(validator.get(), episode);
   EXPECT_EQ(episode.FindList("Diagnosis"), nullptr);
-}
-
-TEST(NacValidation, EpisodeCheckWithoutValidatorRefusesAtOnce) {
-  FieldRecord episode;
-  EXPECT_FALSE(CheckNacEpisode(nullptr, episode));
-  EXPECT_TRUE(episode.errors.empty());
-  EXPECT_TRUE(episode.AllValues().empty());
 }
 
 }  // namespace

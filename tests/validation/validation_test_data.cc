@@ -39,6 +39,15 @@ FieldRecord ValidNacEpisode() {
                              {{"Diagnosis", {"I10"}}, {"Procedure", {"A011"}}});
 }
 
+std::string RulesText(const EpisodeValidator& validator) {
+  std::string text;
+  for (const ValidationRule& rule : validator.rules()) {
+    if (!text.empty()) text += " ";
+    text += rule.fieldName + (rule.allowBlank ? "?" : "");
+  }
+  return text;
+}
+
 std::string ErrorsText(const std::vector<FieldError>& errors) {
   std::string text;
   for (const FieldError& error : errors) {

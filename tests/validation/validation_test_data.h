@@ -7,6 +7,7 @@
 #include "model/field_error.h"
 #include "model/field_record.h"
 #include "refdata/reference_data.h"
+#include "validation/episode_validator.h"
 
 namespace kelda {
 namespace testing_data {
@@ -18,6 +19,9 @@ void FillValidationLists(ReferenceData& data);
 FieldRecord ValidApcEpisode();
 // A NAC episode that passes every check.
 FieldRecord ValidNacEpisode();
+
+// The validator's fields in order, "?" after those that may be blank.
+std::string RulesText(const EpisodeValidator& validator);
 
 // "field code 'value' [index] section" per error, joined by "; ".
 std::string ErrorsText(const std::vector<FieldError>& errors);
