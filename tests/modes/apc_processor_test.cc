@@ -9,11 +9,12 @@
 
 #include "model/field_record_builder.h"
 #include "modes/mode_test_data.h"
+#include "support/record_dump.h"
 
 namespace kelda {
 namespace {
 
-using testing_data::ErrorsText;
+using kelda_test::ErrorsText;
 using testing_data::GroupedText;
 using Names = std::vector<std::string>;
 

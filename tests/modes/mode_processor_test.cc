@@ -12,11 +12,12 @@
 #include "modes/apc_processor.h"
 #include "modes/mode_test_data.h"
 #include "modes/nac_processor.h"
+#include "support/record_dump.h"
 
 namespace kelda {
 namespace {
 
-using testing_data::ErrorsText;
+using kelda_test::ErrorsText;
 using testing_data::GroupedText;
 using Names = std::vector<std::string>;
 

@@ -48,15 +48,5 @@ std::string RulesText(const EpisodeValidator& validator) {
   return text;
 }
 
-std::string ErrorsText(const std::vector<FieldError>& errors) {
-  std::string text;
-  for (const FieldError& error : errors) {
-    if (!text.empty()) text += "; ";
-    text += error.field + " " + std::to_string(error.code) + " '" + error.text + "' [" +
-            error.index + "] " + ErrorSectionName(error.section);
-  }
-  return text;
-}
-
 }  // namespace testing_data
 }  // namespace kelda

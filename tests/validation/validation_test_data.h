@@ -2,9 +2,7 @@
 #define KELDA_TESTS_VALIDATION_VALIDATION_TEST_DATA_H_
 
 #include <string>
-#include <vector>
 
-#include "model/field_error.h"
 #include "model/field_record.h"
 #include "refdata/reference_data.h"
 #include "validation/episode_validator.h"
@@ -22,9 +20,6 @@ FieldRecord ValidNacEpisode();
 
 // The validator's fields in order, "?" after those that may be blank.
 std::string RulesText(const EpisodeValidator& validator);
-
-// "field code 'value' [index] section" per error, joined by "; ".
-std::string ErrorsText(const std::vector<FieldError>& errors);
 
 }  // namespace testing_data
 }  // namespace kelda
