@@ -28,7 +28,7 @@ std::string Bytes(std::uint64_t count) {
 
 }  // namespace
 
-CsvReader::CsvReader(InputFile& input, const Settings& settings)
+CsvReader::CsvReader(ByteSource& input, const Settings& settings)
     : input_(input), settings_(settings), buffer_(std::max<std::size_t>(settings.chunkSize, 1)) {}
 
 void CsvReader::StartRecord() {
@@ -41,6 +41,7 @@ void CsvReader::StartRecord() {
 
 void CsvReader::Compact() {
   if (recordStart_ == 0) return;
+  dropped_ += recordStart_;
   std::memmove(buffer_.data(), buffer_.data() + recordStart_, end_ - recordStart_);
   end_ -= recordStart_;
   scan_ -= recordStart_;
@@ -180,12 +181,13 @@ bool CsvReader::SplitCells(std::size_t begin, std::size_t end, CsvRow& cells,
 // Skips a record that cannot be read, from the line after the one it began
 // on, reading past that line's end when it is not held.
 void CsvReader::SkipToLineAfterStart(std::vector<CsvReadProblem>& problems,
-                                     const std::string& reason) {
+                                     const std::string& reason, bool unfinished) {
   ++row_;
   CsvReadProblem problem;
   problem.row = row_;
   problem.line = line_;
   problem.reason = reason + "; reading resumes at line " + std::to_string(line_ + 1);
+  problem.unfinished = unfinished;
   problem.raw.assign(buffer_.data() + recordStart_,
                      std::min(end_ - recordStart_, std::size_t{kRawKept}));
   problems.push_back(std::move(problem));
@@ -193,6 +195,7 @@ void CsvReader::SkipToLineAfterStart(std::vector<CsvReadProblem>& problems,
     // Look for the line's end past what is held.
     const void* found = std::memchr(buffer_.data() + scan_, '\n', end_ - scan_);
     while (found == nullptr) {
+      dropped_ += end_;
       recordStart_ = scan_ = end_ = 0;
       firstBreak_ = SIZE_MAX;
       if (!Fill()) break;
@@ -220,8 +223,10 @@ bool CsvReader::Next(CsvRecord& record, std::vector<CsvReadProblem>& problems) {
       if (scan_ < end_) continue;  // a carriage return held back: its record ends there
       if (recordStart_ == end_) return false;
       if (state_ == State::Quoted) {
-        SkipToLineAfterStart(problems, "a quoted cell opened on line " + std::to_string(line_) +
-                                           " is still open at the end of the input");
+        SkipToLineAfterStart(problems,
+                             "a quoted cell opened on line " + std::to_string(line_) +
+                                 " is still open at the end of the input",
+                             true);
         continue;
       }
       scan_ = end_;

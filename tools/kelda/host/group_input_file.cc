@@ -113,6 +113,13 @@ class InputFile::Inflater {
   std::string failure_;
 };
 
+std::size_t TextSource::Read(char* data, std::size_t size) {
+  std::size_t given = std::min(size, text_.size() - at_);
+  std::memcpy(data, text_.data() + at_, given);
+  at_ += given;
+  return given;
+}
+
 InputFile::InputFile() = default;
 
 InputFile::~InputFile() {
@@ -198,6 +205,30 @@ std::string InputFile::Peek(std::size_t size) {
     peeked_.append(buffer, got);
   }
   return peeked_.substr(peekedFrom_, size);
+}
+
+std::string InputFile::PeekLines(std::size_t lines, std::size_t maxBytes) {
+  std::size_t seen = 0;
+  bool blank = true;
+  std::size_t at = peekedFrom_;
+  for (;;) {
+    for (; at < peeked_.size(); ++at) {
+      char c = peeked_[at];
+      if (c == '\n') {
+        if (!blank && ++seen == lines) return peeked_.substr(peekedFrom_, at + 1 - peekedFrom_);
+        blank = true;
+      } else if (c != ' ' && c != '\t' && c != '\r') {
+        blank = false;
+      }
+    }
+    if (peeked_.size() - peekedFrom_ >= maxBytes) break;
+    // One byte at a time: the stream's own buffer takes what a pipe holds,
+    // and no read waits for more than one byte.
+    char c;
+    if (ReadDecoded(&c, 1) == 0) break;
+    peeked_ += c;
+  }
+  return peeked_.substr(peekedFrom_, maxBytes);
 }
 
 bool InputFile::failed() const {
