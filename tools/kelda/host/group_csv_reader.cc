@@ -29,7 +29,7 @@ std::string Bytes(std::uint64_t count) {
 }  // namespace
 
 CsvReader::CsvReader(ByteSource& input, const Settings& settings)
-    : input_(input), settings_(settings), buffer_(std::max<std::size_t>(settings.chunkSize, 1)) {}
+    : input_(input), settings_(settings), buffer_(settings.chunkSize, settings.maxRecordBytes) {}
 
 void CsvReader::StartRecord() {
   scan_ = recordStart_;
@@ -49,16 +49,13 @@ void CsvReader::Compact() {
   recordStart_ = 0;
 }
 
-// Reads behind what is held; the buffer grows only while a record is longer
-// than it, and never far beyond the record limit.
+// Reads behind what is held, a chunk at a time; a record reaches the limit
+// before the buffer is full.
 bool CsvReader::Fill() {
   if (atEnd_) return false;
   Compact();
-  if (end_ == buffer_.size()) {
-    std::size_t limit = settings_.maxRecordBytes + settings_.chunkSize;
-    buffer_.resize(std::max(buffer_.size() + 1, std::min(buffer_.size() * 2, limit)));
-  }
-  std::size_t got = input_.Read(buffer_.data() + end_, buffer_.size() - end_);
+  std::size_t room = buffer_.Room(end_);
+  std::size_t got = room == 0 ? 0 : input_.Read(buffer_.data() + end_, room);
   if (got == 0) {
     atEnd_ = true;
     return false;
@@ -214,7 +211,9 @@ void CsvReader::SkipToLineAfterStart(std::vector<CsvReadProblem>& problems,
 bool CsvReader::Next(CsvRecord& record, std::vector<CsvReadProblem>& problems) {
   for (;;) {
     if (FindRecordEnd() == Scan::NeedMore) {
-      if (end_ - recordStart_ > settings_.maxRecordBytes) {
+      // One byte more may be the carriage return before the line feed.
+      if (end_ - recordStart_ > settings_.maxRecordBytes &&
+          end_ - recordStart_ - settings_.maxRecordBytes > 1) {
         SkipToLineAfterStart(problems, "a record longer than " + Bytes(settings_.maxRecordBytes) +
                                            " (--max-line-bytes), skipped");
         continue;
@@ -234,7 +233,9 @@ bool CsvReader::Next(CsvRecord& record, std::vector<CsvReadProblem>& problems) {
     std::size_t recordEnd = scan_;
     std::size_t next = recordEnd;
     if (next < end_) {
-      next += (buffer_[next] == '\r' && next + 1 < end_ && buffer_[next + 1] == '\n') ? 2u : 1u;
+      next += (buffer_.data()[next] == '\r' && next + 1 < end_ && buffer_.data()[next + 1] == '\n')
+                  ? 2u
+                  : 1u;
       if (firstBreak_ == SIZE_MAX) firstBreak_ = next;
     }
     if (recordEnd - recordStart_ > settings_.maxRecordBytes) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "group_input_file.h"
+#include "group_read_buffer.h"
 
 namespace kelda_tool {
 
@@ -74,7 +75,7 @@ class CsvReader {
 
   ByteSource& input_;
   const Settings settings_;
-  std::vector<char> buffer_;
+  ReadBuffer buffer_;
   std::size_t end_ = 0;          // bytes held
   std::size_t recordStart_ = 0;  // where the record being read begins
   std::size_t scan_ = 0;         // how far it has been scanned
@@ -82,7 +83,6 @@ class CsvReader {
   std::string malformed_;              // first grammar error met in the record
   std::size_t firstBreak_ = SIZE_MAX;  // the record's first line break, if seen
   std::uint64_t breaksInRecord_ = 0;
-  bool pendingCr_ = false;  // a carriage return ended the last record; skip its line feed
   bool atEnd_ = false;
   std::uint64_t row_ = 0;
   std::uint64_t line_ = 1;  // the line the record being read begins on

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "group_read_buffer.h"
+
 namespace kelda_tool {
 
 // What the readers of `kelda group` read from: an input, or a text in
@@ -120,7 +122,7 @@ class LineReader {
 
   InputFile& input_;
   const std::size_t maxLineBytes_;
-  std::vector<char> chunk_;
+  ReadBuffer chunk_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool atEnd_ = false;

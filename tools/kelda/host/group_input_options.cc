@@ -77,7 +77,7 @@ void AddGroupInputOptions(CLI::App& group, GroupInputOptions& options) {
                   "reported and skipped, e.g. --max-line-bytes 16MiB")
       ->type_name("SIZE")
       ->transform(CLI::AsSizeValue(false))
-      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 31));
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 30));
   group.add_option("--sort-run-bytes", options.sortRunBytes)
       ->transform(CLI::AsSizeValue(false))
       ->group("");

@@ -24,7 +24,7 @@ struct GroupInputOptions {
   std::size_t maxLineBytes = std::size_t{64} << 20;  // --max-line-bytes
   // Not in --help: the size of a run of --sort, small in tests so that
   // several runs are merged.
-  std::size_t sortRunBytes = std::size_t{64} << 20;
+  std::size_t sortRunBytes = std::size_t{32} << 20;
 };
 
 // Adds the options above to `group`.

@@ -41,7 +41,7 @@ struct InputPlan {
   std::vector<CsvInput> csvInputs;              // by input index
   std::vector<std::string> orderBy;             // --order-by columns
   bool sort = false;                            // --sort
-  std::size_t sortRunBytes = std::size_t{64} << 20;
+  std::size_t sortRunBytes = std::size_t{32} << 20;
   std::string temporaryFolder;
   // CSV read from a pipe: SpellIds that come back after their spell ended
   // are found while reading (regular files are checked before the run).

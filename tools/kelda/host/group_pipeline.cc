@@ -157,6 +157,25 @@ void GroupBatch(const PipelineSettings& settings, const JsonRequestPreparer& pre
 
 }  // namespace
 
+std::string WithGroup(const std::string& request, const std::string& group) {
+  rapidjson::Document document;
+  document.Parse(request.c_str());
+  if (document.HasParseError() || !document.IsObject()) return request;
+  auto found = document.FindMember("Group");
+  if (found != document.MemberEnd()) {
+    found->value.SetString(group.c_str(), static_cast<rapidjson::SizeType>(group.size()),
+                           document.GetAllocator());
+  } else {
+    rapidjson::Value value(group.c_str(), static_cast<rapidjson::SizeType>(group.size()),
+                           document.GetAllocator());
+    document.AddMember("Group", value, document.GetAllocator());
+  }
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  document.Accept(writer);
+  return std::string(buffer.GetString(), buffer.GetSize());
+}
+
 PipelineOutcome RunGroupPipeline(const PipelineSettings& settings) {
   PipelineOutcome outcome;
   if (settings.plan->format == InputFormat::Csv) {

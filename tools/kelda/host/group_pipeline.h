@@ -33,6 +33,10 @@ struct PipelineOutcome {
   bool rejectsFailed = false;  // a write to `rejects` failed
 };
 
+// The request with its "Group" replaced by `group`; unchanged when it is
+// not a JSON object.
+std::string WithGroup(const std::string& request, const std::string& group);
+
 // Groups every spell of the inputs on `jobs` threads and writes the results
 // in input order. Reads, groups and writes in batches, so memory stays
 // bounded by the number of batches in flight, whatever the input size.

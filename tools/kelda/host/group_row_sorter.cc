@@ -149,28 +149,38 @@ RowSorter::RowSorter(std::unique_ptr<CsvRowStream> source, const InputPlan& plan
 
 RowSorter::~RowSorter() = default;
 
-void RowSorter::Append(const CsvEpisodeRow& row) {
-  std::size_t start = buffer_.size();
-  offsets_.push_back(start);
-  Put(buffer_, std::uint32_t{0});
-  PutText(buffer_, row.SpellId());
+void RowSorter::Encode(const CsvEpisodeRow& row) {
+  std::string& record = record_;
+  record.clear();
+  Put(record, std::uint32_t{0});
+  PutText(record, row.SpellId());
   const CsvLayout& layout = *row.layout;
-  Put(buffer_, static_cast<std::uint32_t>(layout.orderByColumns.size()));
+  Put(record, static_cast<std::uint32_t>(layout.orderByColumns.size()));
   static const std::string kEmpty;
   for (std::size_t column : layout.orderByColumns) {
-    PutText(buffer_, column < row.cells.size() ? row.cells[column] : kEmpty);
+    PutText(record, column < row.cells.size() ? row.cells[column] : kEmpty);
   }
-  Put(buffer_, sequence_++);
-  Put(buffer_, static_cast<std::uint32_t>(row.input));
-  Put(buffer_, row.row);
-  Put(buffer_, static_cast<std::uint32_t>(row.cells.size()));
-  for (const std::string& cell : row.cells) PutText(buffer_, cell);
-  auto length = static_cast<std::uint32_t>(buffer_.size() - start - sizeof(std::uint32_t));
-  std::memcpy(&buffer_[start], &length, sizeof length);
+  Put(record, sequence_++);
+  Put(record, static_cast<std::uint32_t>(row.input));
+  Put(record, row.row);
+  Put(record, static_cast<std::uint32_t>(row.cells.size()));
+  for (const std::string& cell : row.cells) PutText(record, cell);
+  auto length = static_cast<std::uint32_t>(record.size() - sizeof(std::uint32_t));
+  std::memcpy(&record[0], &length, sizeof length);
 }
 
-std::vector<std::size_t> RowSorter::SortedBuffer() const {
-  std::vector<std::size_t> order = offsets_;
+void RowSorter::Store() {
+  // Taken at once, so that a run never grows by copying, which would hold
+  // the old and the new storage at the same time.
+  if (buffer_.capacity() < plan_.sortRunBytes) buffer_.reserve(plan_.sortRunBytes);
+  offsets_.push_back(buffer_.size());
+  buffer_ += record_;
+}
+
+// Sorts the offsets themselves: a copy would take memory the run may not.
+std::vector<std::size_t> RowSorter::SortedBuffer() {
+  std::vector<std::size_t> order = std::move(offsets_);
+  offsets_.clear();
   const char* base = buffer_.data();
   std::sort(order.begin(), order.end(),
             [base](std::size_t a, std::size_t b) { return RecordBefore(base + a, base + b); });
@@ -293,21 +303,23 @@ SourceStatus RowSorter::Next(CsvEpisodeRow& row, std::vector<InputProblem>& prob
     SourceStatus status = source_->Next(read, problems);
     if (status == SourceStatus::Pause) return status;
     if (status == SourceStatus::Spell) {
-      Append(read);
-      if (buffer_.size() + offsets_.size() * sizeof(std::size_t) >= plan_.sortRunBytes) {
+      Encode(read);
+      // The run is written before a row that would take it past its size.
+      if (!offsets_.empty() &&
+          buffer_.size() + record_.size() + (offsets_.size() + 1) * sizeof(std::size_t) >
+              plan_.sortRunBytes) {
         std::vector<std::size_t> order = SortedBuffer();
         if (!WriteRun(order)) {
           Fail(error_, problems);
           return SourceStatus::End;
         }
       }
+      Store();
       continue;
     }
     built_ = true;
     if (runs_.empty()) {
       order_ = SortedBuffer();
-      offsets_.clear();
-      offsets_.shrink_to_fit();
       break;
     }
     if (!offsets_.empty()) {

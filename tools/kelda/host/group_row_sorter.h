@@ -21,12 +21,12 @@ int CompareOrderValues(const std::string& a, const std::string& b);
 // spell keep their order (the first episode of a NAC spell is the one
 // grouped; ties in dominance go to the earlier episode).
 //
-// A stable external merge sort: rows are gathered into runs of about
-// `runBytes`, each sorted in memory and written to a temporary file in
-// `temporaryFolder`; the runs are then merged, at most 64 at a time (more
-// runs are first merged into fewer). Temporary files need about the size of
-// the input; they are removed however the run ends. One run that fits in
-// memory is handed on from there. Used by one thread. Not copyable.
+// A stable external merge sort: rows are gathered into runs of the plan's
+// `sortRunBytes` (records and their offsets), each sorted in memory and
+// written to a temporary file in the plan's `temporaryFolder`; the runs are
+// then merged, at most 64 at a time (more runs are first merged into fewer). Temporary files need
+// about the size of the input; they are removed however the run ends. One run that fits in memory
+// is handed on from there. Used by one thread. Not copyable.
 class RowSorter : public CsvRowStream {
  public:
   RowSorter(std::unique_ptr<CsvRowStream> source, const InputPlan& plan);
@@ -45,8 +45,9 @@ class RowSorter : public CsvRowStream {
   class RunReader;
   using TemporaryFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
-  void Append(const CsvEpisodeRow& row);
-  std::vector<std::size_t> SortedBuffer() const;
+  void Encode(const CsvEpisodeRow& row);  // into `record_`
+  void Store();                           // `record_` into the run
+  std::vector<std::size_t> SortedBuffer();
   bool WriteRun(std::vector<std::size_t>& order);
   bool MergeInto(std::vector<TemporaryFile>& runs, std::FILE* into);
   bool StartMerge();
@@ -59,6 +60,7 @@ class RowSorter : public CsvRowStream {
   bool failed_ = false;
   std::uint64_t sequence_ = 0;
   std::string buffer_;                // records of the run being gathered
+  std::string record_;                // the record being made
   std::vector<std::size_t> offsets_;  // where each begins in `buffer_`
   std::vector<TemporaryFile> runs_;
   std::size_t runsWritten_ = 0;

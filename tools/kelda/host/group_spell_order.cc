@@ -68,7 +68,8 @@ void EndedSpellIndex::Add(std::uint64_t fingerprint, RowPlace where) {
     return;
   }
   const std::size_t mask = table_.size() - 1;
-  for (auto slot = static_cast<std::size_t>(Mix(fingerprint) & mask);; slot = (slot + 1) & mask) {
+  for (std::size_t slot = static_cast<std::size_t>(Mix(fingerprint)) & mask;;
+       slot = (slot + 1) & mask) {
     if (table_[slot].fingerprint == fingerprint) {
       table_[slot].place = Pack(where);
       return;
@@ -83,8 +84,8 @@ void EndedSpellIndex::Add(std::uint64_t fingerprint, RowPlace where) {
 
 bool EndedSpellIndex::InTable(std::uint64_t fingerprint, std::uint64_t& place) const {
   const std::size_t mask = table_.size() - 1;
-  for (auto slot = static_cast<std::size_t>(Mix(fingerprint) & mask); table_[slot].fingerprint != 0;
-       slot = (slot + 1) & mask) {
+  for (std::size_t slot = static_cast<std::size_t>(Mix(fingerprint)) & mask;
+       table_[slot].fingerprint != 0; slot = (slot + 1) & mask) {
     if (table_[slot].fingerprint == fingerprint) {
       place = table_[slot].place;
       return true;
