@@ -11,6 +11,7 @@
 
 #include "explain_report.h"
 #include "explained_request.h"
+#include "extract_spell.h"
 #include "group_data_folder.h"
 #include "group_pipeline.h"
 #include "group_plugin_host.h"
@@ -37,7 +38,9 @@ constexpr const char* kExplainFooter =
     "comparison SL lost. --rule KEY prints a rule key as the loader understood it: gates,\n"
     "outputs, conditions with their lists and windows, and the RuleDefs rows their cells\n"
     "came from (empty cells carry the previous row's value); on a folder that does not load,\n"
-    "as far as loading went. --json prints one JSON object instead.\n"
+    "as far as loading went. --spell ID EXTRACT explains spell ID of a CSV or JSON-lines\n"
+    "extract (CSV: its rows wherever they stand, mapped as kelda group maps them, mode APC\n"
+    "unless --mode). --json prints one JSON object instead.\n"
     "Exit codes: 0 explained, 2 usage or data errors.\n";
 
 struct ExplainOptions {
@@ -45,6 +48,7 @@ struct ExplainOptions {
   std::string mode;
   std::string whyNot;
   std::string rule;
+  std::vector<std::string> spell;  // ID EXTRACT
   std::string input = "-";
   bool json = false;
 };
@@ -142,12 +146,23 @@ int RunExplain(const ExplainOptions& options, const DataFolderDiagnoser& diagnos
     return kUsageOrDataError;
   }
   std::string request;
-  if (!ReadWhole(options.input, request)) {
-    std::fprintf(stderr, "%s: cannot read %s\n", kCommand, options.input.c_str());
-    return kUsageOrDataError;
+  if (options.spell.size() == 2) {
+    std::string error;
+    if (!SpellRequestFromExtract(options.spell[1], options.spell[0], options.mode, request,
+                                 error)) {
+      std::fprintf(stderr, "%s: %s\n", kCommand, error.c_str());
+      return kUsageOrDataError;
+    }
+  } else {
+    if (!ReadWhole(options.input, request)) {
+      std::fprintf(stderr, "%s: cannot read %s\n", kCommand, options.input.c_str());
+      return kUsageOrDataError;
+    }
+    while (!request.empty() && (request.back() == '\n' || request.back() == '\r')) {
+      request.pop_back();
+    }
+    if (!options.mode.empty()) request = WithGroup(request, options.mode);
   }
-  while (!request.empty() && (request.back() == '\n' || request.back() == '\r')) request.pop_back();
-  if (!options.mode.empty()) request = WithGroup(request, options.mode);
 
   auto release = std::make_unique<kelda::PreparedRelease>();
   release->referenceData.dataKey = PluginDataKey();
@@ -190,6 +205,11 @@ void RegisterExplainCommand(CLI::App& app, Handler& run, const DataFolderDiagnos
       ->check(CLI::IsMember({"APC", "NAC"}));
   explain->add_option("--why-not", options->whyNot, "Why the request did not get service line SL")
       ->type_name("SL");
+  explain
+      ->add_option("--spell", options->spell,
+                   "Explain spell ID of a CSV or JSON-lines extract, read as kelda group reads it")
+      ->expected(2)
+      ->type_name("ID EXTRACT");
   explain->add_option("--rule", options->rule, "Print rule key KEY as the loader understood it")
       ->type_name("KEY");
   explain->add_flag("--json", options->json, "One JSON object instead of the text");

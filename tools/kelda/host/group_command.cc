@@ -66,14 +66,6 @@ Exit status: 0 success; 1 input problems were counted (requests that are not
 grouping requests, malformed CSV rows, unreadable inputs); 2 usage error, or
 the data folder does not prepare, or the output cannot be written.)";
 
-bool EndsWithCsv(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string tail = path.substr(path.size() - 4);
-  std::transform(tail.begin(), tail.end(), tail.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return tail == ".csv";
-}
-
 InputFormat ChooseFormat(const GroupOptions& options) {
   if (options.format == "csv") return InputFormat::Csv;
   if (options.format == "jsonl") return InputFormat::JsonLines;

@@ -13,6 +13,8 @@
 // same order in a form they do see; they cost a few nanoseconds a batch.
 #include "group_pipeline.h"
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -157,6 +159,14 @@ void GroupBatch(const PipelineSettings& settings, WorkBatch& batch) {
 }
 
 }  // namespace
+
+bool EndsWithCsv(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string tail = path.substr(path.size() - 4);
+  std::transform(tail.begin(), tail.end(), tail.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return tail == ".csv";
+}
 
 std::string WithGroup(const std::string& request, const std::string& group) {
   rapidjson::Document document;

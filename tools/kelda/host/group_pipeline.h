@@ -32,6 +32,10 @@ struct PipelineOutcome {
   bool rejectsFailed = false;  // a write to `rejects` failed
 };
 
+// Whether `path` names a CSV extract (it ends in ".csv", any case); other
+// inputs are JSON lines unless a format is given.
+bool EndsWithCsv(const std::string& path);
+
 // The request with its "Group" replaced by `group`; unchanged when it is
 // not a JSON object.
 std::string WithGroup(const std::string& request, const std::string& group);
