@@ -186,6 +186,31 @@ TEST_F(RuleSetMatcherTest, SharedGateCodesAreIndexedOnce) {
   ExpectSameAsEveryRule(rules, E().List("Diagnosis", {"Q"}));
 }
 
+// An output is indexed only behind a gate that always holds: behind any
+// other gate it is tried whenever the gate holds, as matching every rule
+// tries it, and its codes stay out of the index.
+TEST_F(RuleSetMatcherTest, OutputsAreIndexedOnlyBehindGatesThatAlwaysHold) {
+  const ConditionList diagnosisY{Cond(CT::DataItemInList, "Diagnosis", "OnlyS2")};
+  auto pairsOf = [](const RuleSet& rules) {
+    RuleSetMatcher matcher;
+    matcher.Prepare(rules, TestLookup());
+    return matcher.indexPairs();
+  };
+  const RuleSet gateOnly{{"r", {Entry(&sexX, "a", &yes)}}};
+  const RuleSet behindOrdinaryGate{{"r", {Entry(&sexX, "a", &diagnosisY)}}};
+  const RuleSet behindTrueGate{{"r", {Entry(&yes, "a", &diagnosisY)}}};
+  EXPECT_EQ(pairsOf(behindOrdinaryGate), pairsOf(gateOnly));
+  // The entry and its output both wait on the output's codes.
+  EXPECT_GT(pairsOf(behindTrueGate), pairsOf({{"r", {Entry(&diagnosisY, "a", &yes)}}}));
+
+  const std::vector<FieldRecord> episodes{E().Value("SEX", "X").List("Diagnosis", {"Q", "S2"}),
+                                          E().Value("SEX", "X").List("Diagnosis", {"Q"}),
+                                          E().List("Diagnosis", {"S2"})};
+  for (const RuleSet* rules : {&behindOrdinaryGate, &behindTrueGate}) {
+    for (const FieldRecord& episode : episodes) ExpectSameAsEveryRule(*rules, episode);
+  }
+}
+
 TEST(RuleSetMatcher, PrunedMatchingEqualsMatchingEveryRule) {
   size_t cases = 0, stopped = 0, withErrors = 0, skippedSome = 0;
   for (uint32_t seed = 1; seed <= 300; ++seed) {

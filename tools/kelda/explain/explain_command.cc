@@ -39,8 +39,8 @@ constexpr const char* kExplainFooter =
     "outputs, conditions with their lists and windows, and the RuleDefs rows their cells\n"
     "came from (empty cells carry the previous row's value); on a folder that does not load,\n"
     "as far as loading went. --spell ID EXTRACT explains spell ID of a CSV or JSON-lines\n"
-    "extract (CSV: its rows wherever they stand, mapped as kelda group maps them, mode APC\n"
-    "unless --mode). --json prints one JSON object instead.\n"
+    "extract, read as kelda group reads it (format, mode and column mapping; a CSV spell's\n"
+    "rows wherever they stand). --json prints one JSON object instead.\n"
     "Exit codes: 0 explained, 2 usage or data errors.\n";
 
 struct ExplainOptions {
@@ -147,9 +147,14 @@ int RunExplain(const ExplainOptions& options, const DataFolderDiagnoser& diagnos
   }
   std::string request;
   if (options.spell.size() == 2) {
+    // The extract is read against the plug-in's schema, as `kelda group` reads it.
+    if (!PreparePlugin(options.dataDir)) {
+      ReportDataFolderProblem(kCommand, options.dataDir, diagnose);
+      return kUsageOrDataError;
+    }
     std::string error;
-    if (!SpellRequestFromExtract(options.spell[1], options.spell[0], options.mode, request,
-                                 error)) {
+    if (!SpellRequestFromExtract(options.spell[1], options.spell[0], options.mode, SchemaText(),
+                                 request, error)) {
       std::fprintf(stderr, "%s: %s\n", kCommand, error.c_str());
       return kUsageOrDataError;
     }

@@ -16,6 +16,8 @@
 
 #include "group_data_folder.h"
 #include "group_input_file.h"
+#include "group_input_options.h"
+#include "group_input_plan.h"
 #include "group_output_options.h"
 #include "group_pipeline.h"
 #include "group_plugin_host.h"
@@ -39,6 +41,7 @@ struct GroupOptions {
   unsigned jobs = 0;
   std::vector<std::string> inputs;
   GroupOutputOptions out;
+  GroupInputOptions in;
 };
 
 constexpr const char* kGroupFooter = R"(Formats:
@@ -52,12 +55,16 @@ constexpr const char* kGroupFooter = R"(Formats:
          "SpellId" grouping consecutive rows into one spell, and list fields as
          numbered columns ("Diagnosis_1", "Procedure_1", ...; an empty cell
          before a filled one is sent as "", trailing empty cells are left
-         out). --mode gives the "Group" (default APC). The output is CSV,
+         out). --mode gives the "Group"; without it the header tells (see
+         CSV headers below). Cells are separated by "," (see --delimiter).
+         The output is CSV,
          one row per episode: SpellId, Id, Success, DominantServiceLine,
          DominantNpoc, ServiceLine (codes joined by ";"), Errors (each
          Field/Message/Value/Index, joined by "|"), then the spell's Success,
          DominantServiceLine, DominantNpoc and Errors.
-  Without --format, a first INPUT ending in ".csv" means csv, anything else jsonl.
+  Without --format, the first INPUT's first non-blank line tells: "{" or "["
+  means jsonl, anything else csv. Inputs are UTF-8 text (a byte-order mark is
+  dropped); gzip inputs (.gz) are read as they are.
 
 A summary goes to standard error at the end; a progress line while running
 when standard error is a terminal (and the results are not written to it).
@@ -65,15 +72,6 @@ when standard error is a terminal (and the results are not written to it).
 Exit status: 0 success; 1 input problems were counted (requests that are not
 grouping requests, malformed CSV rows, unreadable inputs); 2 usage error, or
 the data folder does not prepare, or the output cannot be written.)";
-
-InputFormat ChooseFormat(const GroupOptions& options) {
-  if (options.format == "csv") return InputFormat::Csv;
-  if (options.format == "jsonl") return InputFormat::JsonLines;
-  for (const std::string& input : options.inputs) {
-    if (input != "-") return EndsWithCsv(input) ? InputFormat::Csv : InputFormat::JsonLines;
-  }
-  return InputFormat::JsonLines;
-}
 
 std::int64_t TotalKnownSize(const std::vector<std::string>& inputs) {
   std::int64_t total = 0;
@@ -115,11 +113,16 @@ int RunGroup(const GroupOptions& options, const DataFolderDiagnoser& diagnose) {
     return kUsageOrDataError;
   }
 
+  const std::vector<std::string> paths =
+      options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs;
+  RunInputs inputs(paths);
+  InputPlan plan;
   PipelineSettings settings;
-  settings.inputs = options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs;
-  settings.format = ChooseFormat(options);
-  settings.group = options.mode;
-  if (settings.format == InputFormat::Csv && settings.group.empty()) settings.group = "APC";
+  int prepared = PrepareInputs(inputs, options.mode, options.format, options.in, SchemaText(), plan,
+                               settings.earlierProblems, stderr);
+  if (prepared != kSuccess) return prepared;
+  settings.inputs = &inputs;
+  settings.plan = &plan;
   settings.jobs =
       options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   settings.messages = stderr;
@@ -141,7 +144,7 @@ int RunGroup(const GroupOptions& options, const DataFolderDiagnoser& diagnose) {
   std::FILE* output = stdout;
   ReplacementFile outputFile;
   if (!options.out.output.empty() && options.out.output != "-") {
-    if (OutputIsAnInput(options.out.output, settings.inputs)) {
+    if (OutputIsAnInput(options.out.output, paths)) {
       std::fprintf(stderr, "kelda group: the output %s is also an input\n",
                    options.out.output.c_str());
       return kUsageOrDataError;
@@ -158,7 +161,7 @@ int RunGroup(const GroupOptions& options, const DataFolderDiagnoser& diagnose) {
   // Results scrolling by on the same terminal would break the status line.
   bool showProgress =
       ProgressMeter::StderrIsTerminal() && !(output == stdout && ProgressMeter::StdoutIsTerminal());
-  ProgressMeter progress(stderr, showProgress, TotalKnownSize(settings.inputs));
+  ProgressMeter progress(stderr, showProgress, TotalKnownSize(paths));
   settings.progress = &progress;
 
   // The worker threads end before the program does: left running, they race
@@ -173,6 +176,9 @@ int RunGroup(const GroupOptions& options, const DataFolderDiagnoser& diagnose) {
   bool rejectsFailed = outcome.rejectsFailed;
   if (rejects != nullptr && (rejectsFailed || !rejectsOutput.Commit())) rejectsFailed = true;
 
+  for (const std::string& warning : outcome.summary.notes.Warnings()) {
+    std::fprintf(stderr, "kelda group: %s\n", warning.c_str());
+  }
   if (!options.out.quiet) std::fputs(outcome.summary.Text().c_str(), stderr);
   int status = outcome.summary.inputProblems > 0 ? kInputProblems : kSuccess;
   if (!options.out.summaryFile.empty() &&
@@ -206,8 +212,9 @@ void RegisterGroup(CLI::App& app, Handler& run, const DataFolderDiagnoser& diagn
   group->add_option("-j,--jobs", options->jobs, "Grouping threads (default: all cores)")
       ->check(CLI::Range(1u, 4096u));
   AddGroupOutputOptions(*group, options->out);
+  AddGroupInputOptions(*group, options->in);
   group->add_option("INPUT", options->inputs, "Input files; - or none reads standard input");
-  group->footer(kGroupFooter);
+  group->footer(std::string(kGroupFooter) + "\n\n" + kGroupInputHelp);
   group->callback([&run, options, diagnose] {
     run = [options, diagnose] {
       try {

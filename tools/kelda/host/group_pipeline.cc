@@ -13,8 +13,6 @@
 // same order in a form they do see; they cost a few nanoseconds a batch.
 #include "group_pipeline.h"
 
-#include <algorithm>
-#include <cctype>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -29,6 +27,7 @@
 
 #include "group_csv_layout.h"
 #include "group_input_file.h"
+#include "group_json_request.h"
 #include "group_plugin_host.h"
 #include "group_spell_source.h"
 
@@ -62,71 +61,72 @@ struct WorkBatch {
   }
 };
 
-std::string DisplayName(const std::string& path) { return path == "-" ? "<stdin>" : path; }
-
+// Cuts the inputs into batches of spells.
 class SpellReader {
  public:
-  explicit SpellReader(const PipelineSettings& settings) : settings_(settings) {}
+  explicit SpellReader(const PipelineSettings& settings)
+      : settings_(settings),
+        source_(settings.plan->format == InputFormat::Csv
+                    ? MakeCsvSource(*settings.inputs, *settings.plan)
+                    : MakeJsonLinesSource(*settings.inputs, *settings.plan)),
+        earlier_(settings.earlierProblems) {}
 
   // Fills `batch` with up to kSpellsPerBatch spells; false when all inputs
   // are read and nothing was added.
   bool Fill(WorkBatch& batch) {
-    while (batch.count < kSpellsPerBatch) {
-      if (!source_ && !OpenNext(batch)) break;
+    for (InputProblem& problem : earlier_) batch.problems.push_back(std::move(problem));
+    earlier_.clear();
+    while (batch.count < kSpellsPerBatch && !ended_) {
       if (batch.spells.size() == batch.count) batch.spells.emplace_back();
-      SpellWork& work = batch.spells[batch.count];
-      if (source_->Next(work, batch.problems)) {
-        work.input = current_;
+      SourceStatus status =
+          source_->Next(batch.spells[batch.count], batch.problems, batch.summary.notes);
+      if (status == SourceStatus::Spell) {
         ++batch.count;
-        continue;
+      } else if (status == SourceStatus::Pause) {
+        break;
+      } else {
+        ended_ = true;
       }
-      finishedBytes_ += file_->bytesRead();
-      source_.reset();
-      file_.reset();
-      ++current_;
     }
-    batch.bytesRead = finishedBytes_ + (file_ ? file_->bytesRead() : 0);
+    batch.bytesRead = settings_.inputs->bytesRead();
     return batch.count > 0 || !batch.problems.empty();
   }
 
  private:
-  bool OpenNext(WorkBatch& batch) {
-    while (current_ < settings_.inputs.size()) {
-      const std::string& path = settings_.inputs[current_];
-      file_ = std::make_unique<InputFile>();
-      std::string error;
-      if (file_->Open(path, error)) {
-        source_ = settings_.format == InputFormat::Csv ? MakeCsvSource(*file_)
-                                                       : MakeJsonLinesSource(*file_);
-        return true;
-      }
-      batch.problems.push_back(
-          InputProblem::ForInput(DisplayName(path), "cannot be read: " + error));
-      file_.reset();
-      ++current_;
-    }
-    return false;
-  }
-
   const PipelineSettings& settings_;
-  std::size_t current_ = 0;
-  std::unique_ptr<InputFile> file_;
   std::unique_ptr<SpellSource> source_;
-  std::uint64_t finishedBytes_ = 0;
+  std::vector<InputProblem> earlier_;
+  bool ended_ = false;
 };
 
-void GroupBatch(const PipelineSettings& settings, WorkBatch& batch) {
-  const bool csv = settings.format == InputFormat::Csv;
+void GroupBatch(const PipelineSettings& settings, const JsonRequestPreparer& preparer,
+                WorkBatch& batch) {
+  const InputPlan& plan = *settings.plan;
+  const bool csv = plan.format == InputFormat::Csv;
+  std::string rewritten;
   for (std::size_t i = 0; i < batch.count; ++i) {
     SpellWork& work = batch.spells[i];
+    const std::string inputName = settings.inputs->name(work.input);
     // The line as read stays in `work.request` for the rejects file.
-    std::string replaced;
     const std::string* sent = &work.request;
-    if (work.layout) {
-      work.request = BuildCsvRequest(*work.layout, settings.group, work.rows);
-    } else if (!settings.group.empty()) {
-      replaced = WithGroup(work.request, settings.group);
-      sent = &replaced;
+    if (csv) {
+      work.request =
+          BuildCsvRequest(plan.group, work.csvRows, plan.normaliser.get(), &batch.summary.notes);
+    } else {
+      std::string refusal;
+      switch (preparer.Prepare(work.request, work.input, inputName, rewritten, refusal,
+                               batch.summary.notes)) {
+        case JsonRequestPreparer::Outcome::Refused:
+          batch.problems.push_back(
+              InputProblem::AtLine(inputName, work.line, refusal, work.request));
+          ++batch.summary.inputProblems;
+          continue;
+        case JsonRequestPreparer::Outcome::Rewritten:
+          sent = &rewritten;
+          break;
+        case JsonRequestPreparer::Outcome::AsIs:
+          break;
+      }
     }
     std::size_t length = GroupRequest(sent->c_str(), batch.response);
     if (!csv) {
@@ -146,27 +146,16 @@ void GroupBatch(const PipelineSettings& settings, WorkBatch& batch) {
     std::uint64_t invalidBefore = batch.summary.invalidRequests;
     batch.summary.CountResponse(response);
     if (batch.summary.invalidRequests != invalidBefore) {
-      batch.problems.push_back(InputProblem::AtLine(DisplayName(settings.inputs[work.input]),
-                                                    work.line, "not a grouping request", *sent));
+      batch.problems.push_back(InputProblem::AtLine(
+          inputName, work.line, "not a grouping request: " + ExplainInvalidRequest(*sent), *sent));
     }
-    if (csv && !work.rows.empty()) {
-      const std::string& spellId = work.rows.front().size() > work.layout->spellIdColumn
-                                       ? work.rows.front()[work.layout->spellIdColumn]
-                                       : std::string();
-      AppendCsvResultRows(response, spellId, batch.output);
+    if (csv && !work.csvRows.empty()) {
+      AppendCsvResultRows(response, work.csvRows.front().SpellId(), batch.output);
     }
   }
 }
 
 }  // namespace
-
-bool EndsWithCsv(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string tail = path.substr(path.size() - 4);
-  std::transform(tail.begin(), tail.end(), tail.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return tail == ".csv";
-}
 
 std::string WithGroup(const std::string& request, const std::string& group) {
   rapidjson::Document document;
@@ -189,12 +178,17 @@ std::string WithGroup(const std::string& request, const std::string& group) {
 
 PipelineOutcome RunGroupPipeline(const PipelineSettings& settings) {
   PipelineOutcome outcome;
-  if (settings.format == InputFormat::Csv) {
+  if (settings.plan->format == InputFormat::Csv) {
     const char* header = CsvResultHeader();
     if (std::fputs(header, settings.output) < 0) outcome.outputFailed = true;
   }
 
   SpellReader reader(settings);
+  JsonRequestPreparer::Settings preparing;
+  preparing.group = settings.plan->group;
+  preparing.coerce = settings.plan->coerce;
+  preparing.normaliser = settings.plan->normaliser.get();
+  const JsonRequestPreparer preparer(settings.plan->schema, preparing);
   tbb::concurrent_queue<WorkBatch*> spare;
   std::vector<std::unique_ptr<WorkBatch>> owned;
   std::uint64_t messagesShown = 0;
@@ -222,7 +216,7 @@ PipelineOutcome RunGroupPipeline(const PipelineSettings& settings) {
   };
   auto group = [&](WorkBatch* batch) -> WorkBatch* {
     std::lock_guard<std::mutex> working(batch->handOver);
-    GroupBatch(settings, *batch);
+    GroupBatch(settings, preparer, *batch);
     return batch;
   };
   auto write = [&](WorkBatch* batch) {

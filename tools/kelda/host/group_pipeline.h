@@ -5,20 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "group_input_plan.h"
+#include "group_input_problem.h"
 #include "group_progress.h"
 #include "group_rejects_file.h"
+#include "group_run_inputs.h"
 #include "group_summary.h"
 
 namespace kelda_tool {
 
-enum class InputFormat { JsonLines, Csv };
-
 struct PipelineSettings {
-  std::vector<std::string> inputs;  // paths, "-" for standard input; read in this order
-  InputFormat format = InputFormat::JsonLines;
-  // CSV: the "Group" of every request. JSON lines: when not empty, replaces
-  // the "Group" of every request that is a JSON object.
-  std::string group;
+  RunInputs* inputs = nullptr;      // read in this order
+  const InputPlan* plan = nullptr;  // how; its format, its "Group"
+  // Problems met before the run (in the CSV headers), reported and counted
+  // first.
+  std::vector<InputProblem> earlierProblems;
   unsigned jobs = 1;
   std::FILE* output = nullptr;     // results, in input order
   std::FILE* messages = nullptr;   // problems with the input, as they are met
@@ -31,10 +32,6 @@ struct PipelineOutcome {
   bool outputFailed = false;   // a write to `output` failed
   bool rejectsFailed = false;  // a write to `rejects` failed
 };
-
-// Whether `path` names a CSV extract (it ends in ".csv", any case); other
-// inputs are JSON lines unless a format is given.
-bool EndsWithCsv(const std::string& path);
 
 // The request with its "Group" replaced by `group`; unchanged when it is
 // not a JSON object.

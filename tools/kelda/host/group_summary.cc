@@ -94,6 +94,7 @@ void GroupSummary::Merge(const GroupSummary& other) {
   for (const auto& entry : other.errors) errors[entry.first] += entry.second;
   for (const auto& entry : other.spellsByServiceLine)
     spellsByServiceLine[entry.first] += entry.second;
+  notes.Merge(other.notes);
 }
 
 std::string GroupSummary::Text() const {
@@ -125,6 +126,7 @@ std::string GroupSummary::Text() const {
               " more service lines; --summary FILE lists them all)\n";
     }
   }
+  text += notes.SummaryText();
   return text;
 }
 
@@ -170,6 +172,7 @@ std::string GroupSummary::Json(const std::string& version) const {
     writer.Uint64(entry.second);
   }
   writer.EndObject();
+  notes.WriteJson(writer);
   writer.EndObject();
   return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }

@@ -7,6 +7,8 @@
 
 #include <rapidjson/document.h>
 
+#include "group_input_notes.h"
+
 namespace kelda_tool {
 
 // What a `kelda group` run produced, counted from the plug-in's responses.
@@ -27,6 +29,8 @@ struct GroupSummary {
   std::unordered_map<std::string, std::uint64_t> errors;
   // Key: the spell's dominant service line ("" when it has none).
   std::unordered_map<std::string, std::uint64_t> spellsByServiceLine;
+  // What the input side counted besides problems.
+  InputNotes notes;
 
   // Counts one parsed response. A NAC spell carries its dominant service line
   // only on its episode, which then stands for the spell.
