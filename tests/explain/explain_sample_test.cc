@@ -82,6 +82,12 @@ TEST_F(ExplainSample, ShowsEachKindOfStep) {
         "    check Age against ValidationLists Age: ok",
         "    check SEX against ValidationLists SEX",
         "      error added: SEX: is invalid (value \"7\")", "    check PROCODET is not blank: ok"}},
+      {"spell check",
+       R"({"Group":"APC","Spell":{"Episodes":[{"Id":"E1","PROCODET":"RXX01","Age":"45","SEX":"1",)"
+       R"("CLASSPAT":"1","ADMIMETH":"11","MAINSPEF":"100","TRETSPEF":"100","Diagnosis":["I219"]}]}})",
+       "",
+       {"episode 1 (E1)", "  spell checks: the episode fails, but it is still grouped",
+        "    error added: Id: is blank", "  validation passed"}},
       {"derived DGVP",
        ExampleSpellRequest("S0002"),
        "",

@@ -162,7 +162,8 @@ void ExplainTrace::OnEpisode(size_t index, const FieldRecord& episode) {
   trace.id = ValueOr(episode, names::kId, "");
   // Errors present now came from the spell's own checks.
   if (!episode.errors.empty()) {
-    TraceNode spell = Node("validation", "spell checks");
+    TraceNode spell =
+        Node("validation", "spell checks: the episode fails, but it is still grouped");
     NewErrors(episode, spell);
     trace.steps.push_back(std::move(spell));
   }
