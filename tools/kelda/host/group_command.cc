@@ -18,6 +18,7 @@
 #include "group_data_folder.h"
 #include "group_input_file.h"
 #include "group_output_options.h"
+#include "group_outputs.h"
 #include "group_pipeline.h"
 #include "group_plugin_host.h"
 #include "group_progress.h"
@@ -61,8 +62,11 @@ A summary goes to standard error at the end; a progress line while running
 when standard error is a terminal (and the results are not written to it).
 
 Exit status: 0 success; 1 input problems were counted (requests that are not
-grouping requests, malformed CSV rows, unreadable inputs); 2 usage error, or
-the data folder does not prepare, or the output cannot be written.)";
+grouping requests, malformed CSV rows); 2 usage error, a named input that
+cannot be opened, the data folder does not prepare, or an output cannot be
+written. With exit status 0 or 1, each output file named (-o, --summary,
+--rejects) is replaced as a whole at the end; with 2, or when interrupted,
+the earlier files stay as they were.)";
 
 bool EndsWithCsv(const std::string& path) {
   if (path.size() < 4) return false;
@@ -107,21 +111,34 @@ bool OutputIsAnInput(const std::string& output, const std::vector<std::string>& 
   return false;
 }
 
-bool WriteTextFile(const std::string& path, const std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  return std::fclose(file) == 0 && written;
+// Opens every named input, so that a missing or unreadable one stops the
+// run before any output is created.
+bool OpenInputs(const std::vector<std::string>& inputs,
+                std::vector<std::unique_ptr<InputFile>>& opened) {
+  for (const std::string& path : inputs) {
+    auto file = std::make_unique<InputFile>();
+    std::string error;
+    if (!file->Open(path, error)) {
+      std::fprintf(stderr, "kelda group: cannot read %s: %s\n", path.c_str(), error.c_str());
+      return false;
+    }
+    opened.push_back(std::move(file));
+  }
+  return true;
 }
 
 int RunGroup(const GroupOptions& options, const DataFolderDiagnoser& diagnose) {
+  PipelineSettings settings;
+  settings.inputs = options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs;
+  std::vector<std::unique_ptr<InputFile>> opened;
+  if (!OpenInputs(settings.inputs, opened)) return kUsageOrDataError;
+  settings.openedInputs = &opened;
+
   if (!PreparePlugin(options.dataDir)) {
     ReportDataFolderProblem("kelda group", options.dataDir, diagnose);
     return kUsageOrDataError;
   }
 
-  PipelineSettings settings;
-  settings.inputs = options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs;
   settings.format = ChooseFormat(options);
   settings.group = options.mode;
   if (settings.format == InputFormat::Csv && settings.group.empty()) settings.group = "APC";
@@ -129,63 +146,49 @@ int RunGroup(const GroupOptions& options, const DataFolderDiagnoser& diagnose) {
       options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   settings.messages = stderr;
 
-  std::FILE* rejects = nullptr;
-  if (!options.out.rejectsFile.empty()) {
-    rejects = std::fopen(options.out.rejectsFile.c_str(), "wb");
-    if (rejects == nullptr) {
-      std::fprintf(stderr, "kelda group: cannot write %s: %s\n", options.out.rejectsFile.c_str(),
-                   std::strerror(errno));
-      return kUsageOrDataError;
-    }
+  if (!options.out.output.empty() && options.out.output != "-" &&
+      OutputIsAnInput(options.out.output, settings.inputs)) {
+    std::fprintf(stderr, "kelda group: the output %s is also an input\n",
+                 options.out.output.c_str());
+    return kUsageOrDataError;
   }
-  RejectsFile rejectsFile(rejects);
-  if (rejects != nullptr) settings.rejects = &rejectsFile;
-
-  std::FILE* output = stdout;
-  if (!options.out.output.empty() && options.out.output != "-") {
-    if (OutputIsAnInput(options.out.output, settings.inputs)) {
-      std::fprintf(stderr, "kelda group: the output %s is also an input\n",
-                   options.out.output.c_str());
-      return kUsageOrDataError;
-    }
-    output = std::fopen(options.out.output.c_str(), "wb");
-    if (output == nullptr) {
-      std::fprintf(stderr, "kelda group: cannot write %s: %s\n", options.out.output.c_str(),
-                   std::strerror(errno));
-      return kUsageOrDataError;
-    }
+  GroupOutputs outputs;
+  if (!outputs.Open(options.out)) return kUsageOrDataError;
+  settings.output = outputs.results();
+  std::unique_ptr<RejectsFile> rejects;
+  if (outputs.rejects() != nullptr) {
+    rejects = std::make_unique<RejectsFile>(outputs.rejects()->stream());
+    settings.rejects = rejects.get();
   }
-  settings.output = output;
   // Results scrolling by on the same terminal would break the status line.
-  bool showProgress =
-      ProgressMeter::StderrIsTerminal() && !(output == stdout && ProgressMeter::StdoutIsTerminal());
+  bool showProgress = !options.out.quiet && ProgressMeter::StderrIsTerminal() &&
+                      !(outputs.resultsToStandardOutput() && ProgressMeter::StdoutIsTerminal());
   ProgressMeter progress(stderr, showProgress, TotalKnownSize(settings.inputs));
   settings.progress = &progress;
 
   PipelineOutcome outcome = RunGroupPipeline(settings);
-  bool outputFailed = outcome.outputFailed;
-  if (output != stdout && std::fclose(output) != 0) outputFailed = true;
-  bool rejectsFailed = outcome.rejectsFailed;
-  if (rejects != nullptr && std::fclose(rejects) != 0) rejectsFailed = true;
 
   if (!options.out.quiet) std::fputs(outcome.summary.Text().c_str(), stderr);
   int status = outcome.summary.inputProblems > 0 ? kInputProblems : kSuccess;
-  if (!options.out.summaryFile.empty() &&
-      !WriteTextFile(options.out.summaryFile, outcome.summary.Json())) {
-    std::fprintf(stderr, "kelda group: cannot write %s: %s\n", options.out.summaryFile.c_str(),
-                 std::strerror(errno));
-    status = kUsageOrDataError;
+  if (outputs.summary() != nullptr) {
+    const std::string json = outcome.summary.Json();
+    if (std::fwrite(json.data(), 1, json.size(), outputs.summary()->stream()) != json.size()) {
+      std::fprintf(stderr, "kelda group: writing %s failed\n",
+                   outputs.summary()->DisplayName().c_str());
+      status = kUsageOrDataError;
+    }
   }
-  if (rejectsFailed) {
+  if (outcome.rejectsFailed) {
     std::fprintf(stderr, "kelda group: writing %s failed\n", options.out.rejectsFile.c_str());
     status = kUsageOrDataError;
   }
-  if (outputFailed) {
-    std::fprintf(stderr, "kelda group: writing %s failed\n",
-                 output == stdout ? "standard output" : options.out.output.c_str());
+  if (outcome.outputFailed) {
+    std::fprintf(
+        stderr, "kelda group: writing %s failed\n",
+        outputs.resultsToStandardOutput() ? "standard output" : options.out.output.c_str());
     status = kUsageOrDataError;
   }
-  return status;
+  return outputs.Finish(status);
 }
 
 void RegisterGroup(CLI::App& app, Handler& run, const DataFolderDiagnoser& diagnose) {

@@ -111,9 +111,15 @@ class SpellReader {
   bool OpenNext(WorkBatch& batch) {
     while (current_ < settings_.inputs.size()) {
       const std::string& path = settings_.inputs[current_];
-      file_ = std::make_unique<InputFile>();
       std::string error;
-      if (file_->Open(path, error)) {
+      if (settings_.openedInputs != nullptr && current_ < settings_.openedInputs->size() &&
+          (*settings_.openedInputs)[current_]) {
+        file_ = std::move((*settings_.openedInputs)[current_]);
+      } else {
+        file_ = std::make_unique<InputFile>();
+        if (!file_->Open(path, error)) file_.reset();
+      }
+      if (file_) {
         source_ = settings_.format == InputFormat::Csv ? MakeCsvSource(*file_)
                                                        : MakeJsonLinesSource(*file_);
         return true;

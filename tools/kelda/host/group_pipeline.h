@@ -2,9 +2,11 @@
 #define KELDA_TOOLS_KELDA_HOST_GROUP_PIPELINE_H_
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "group_input_file.h"
 #include "group_progress.h"
 #include "group_rejects_file.h"
 #include "group_summary.h"
@@ -15,6 +17,9 @@ enum class InputFormat { JsonLines, Csv };
 
 struct PipelineSettings {
   std::vector<std::string> inputs;  // paths, "-" for standard input; read in this order
+  // When given, the inputs already opened, in the order of `inputs`; the
+  // pipeline takes each over when it reaches it (a null one is opened then).
+  std::vector<std::unique_ptr<InputFile>>* openedInputs = nullptr;
   InputFormat format = InputFormat::JsonLines;
   // CSV: the "Group" of every request. JSON lines: when not empty, replaces
   // the "Group" of every request that is a JSON object.
