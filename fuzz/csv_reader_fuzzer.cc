@@ -15,10 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "data_file_writer.h"
 #include "fuzz_input.h"
 #include "refdata/encrypted_csv_reader.h"
 #include "refdata/reference_data.h"
+#include "support/data_files.h"
+#include "support/test_files.h"
 
 namespace {
 

@@ -12,28 +12,27 @@
 // object. The folder is restored to the sample after each input.
 #include <cstdint>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "data_file_writer.h"
 #include "fuzz_input.h"
 #include "kelda/kelda_2223.h"
 #include "refdata/reference_data.h"
-#include "response_checks.h"
+#include "support/buffer_rules.h"
+#include "support/data_files.h"
+#include "support/response_shape.h"
+#include "support/sample_data.h"
+#include "support/test_files.h"
 
 namespace {
 
-const char* const kFileNames[] = {"ValidationLists",   "Lists",
-                                  "RuleDefs",          "TriggerAndRulesToHrg",
-                                  "ServiceLineToNPoC", "ServiceLineToOutputCode"};
-constexpr size_t kFiles = sizeof kFileNames / sizeof kFileNames[0];
+constexpr size_t kFiles = sizeof kelda::kDataFiles / sizeof kelda::kDataFiles[0];
 
 std::string folder;
 std::vector<std::string> sampleBytes;  // the enciphered sample file of each name
 std::vector<std::string> requests;
 
-std::string EncipheredPath(size_t file) { return folder + kFileNames[file] + ".csv.enc"; }
+std::string EncipheredPath(size_t file) { return folder + kelda::kDataFiles[file]; }
 
 }  // namespace
 
@@ -42,17 +41,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (folder.empty()) kelda_fuzz::Fail("no temporary folder");
   kelda_test::RemoveAtExit(folder);
   for (size_t file = 0; file < kFiles; ++file) {
-    const std::string source = kelda_test::ReadBytes(std::string(KELDA_SAMPLE_SOURCE_DIR) + "/" +
-                                                     kFileNames[file] + ".csv");
-    if (source.empty()) kelda_fuzz::Fail("sample source missing", kFileNames[file]);
+    const std::string source = kelda_test::SampleSource(kelda::kDataFiles[file]);
+    if (source.empty()) kelda_fuzz::Fail("sample source missing", kelda::kDataFiles[file]);
     sampleBytes.push_back(kelda_test::Encipher(source, kelda::kDefaultDataKey));
     kelda_fuzz::Check(kelda_test::WriteBytes(EncipheredPath(file), sampleBytes.back()),
                       "the sample file is written");
   }
-  std::istringstream spells(kelda_test::ReadBytes(KELDA_EXAMPLE_SPELLS));
-  for (std::string line; std::getline(spells, line);) {
-    if (!line.empty()) requests.push_back(line);
-  }
+  requests = kelda_test::ExampleSpellRequests();
   requests.push_back(
       R"({"Group":"APC","Spell":{"Id":"S","Episodes":[{"Id":"E1","Age":"0","SEX":"9",)"
       R"("Diagnosis":["Q000","I219"],"Procedure":["K401","Z942","Y534"],"ProcedureOld":["K451"]},)"
@@ -73,12 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   CS_Prepare(folder.c_str());
   for (const std::string& request : requests) {
-    const std::string response =
-        kelda_fuzz::WriteFully([&request](char* buffer, uint32_t bufferSize) {
+    const kelda_test::FullDocument response =
+        kelda_test::WriteFully([&request](char* buffer, uint32_t bufferSize) {
           return CS_Process(0, request.c_str(), buffer, bufferSize);
         });
-    kelda_fuzz::Check(kelda_fuzz::IsJsonObject(response), "the response is one JSON object",
-                      response);
+    kelda_fuzz::Check(response.breach.empty(), "the complete response is fetched", response.breach);
+    kelda_fuzz::Check(kelda_test::IsJsonObject(response.text), "the response is one JSON object",
+                      response.text);
   }
   kelda_fuzz::Check(kelda_test::WriteBytes(EncipheredPath(file), sampleBytes[file]),
                     "the sample file is restored");

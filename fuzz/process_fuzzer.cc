@@ -7,16 +7,17 @@
 // NUL-terminated text (up to its first NUL).
 //
 // Properties: the complete response parses as one JSON object; a buffer of
-// the derived size follows the buffer rules (response_checks.h) against it;
+// the derived size follows the buffer rule (support/buffer_rules.h) against it;
 // a null buffer returns 0; a malformed request is answered "{}".
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "fuzz_data_folder.h"
 #include "fuzz_input.h"
 #include "kelda/kelda_2223.h"
-#include "response_checks.h"
-#include "sample_data.h"
+#include "support/buffer_rules.h"
+#include "support/response_shape.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ uint32_t DeriveBufferSize(uint8_t how, uint16_t parameter, uint32_t length) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const std::string directory = kelda_fuzz::SampleDataDirectory();
+  const std::string directory = kelda_fuzz::FuzzDataFolder();
   if (directory.empty() || !CS_Prepare(directory.c_str())) {
     std::fprintf(stderr, "warning: sample data not prepared (%s); fuzzing unprepared\n",
                  directory.c_str());
@@ -60,13 +61,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto process = [request](char* buffer, uint32_t bufferSize) {
     return CS_Process(0, request, buffer, bufferSize);
   };
-  const std::string full = kelda_fuzz::WriteFully(process);
-  kelda_fuzz::Check(kelda_fuzz::IsJsonObject(full), "the response is one JSON object", full);
-  if (request == nullptr || !kelda_fuzz::IsJsonObject(request)) {
+  const kelda_test::FullDocument response = kelda_test::WriteFully(process);
+  kelda_fuzz::Check(response.breach.empty(), "the complete response is fetched", response.breach);
+  const std::string& full = response.text;
+  kelda_fuzz::Check(kelda_test::IsJsonObject(full), "the response is one JSON object", full);
+  if (request == nullptr || !kelda_test::IsJsonObject(request)) {
     kelda_fuzz::Check(full == "{}", "a request that is not an object is answered {}", full);
   }
 
   const uint32_t bufferSize = DeriveBufferSize(how, parameter, static_cast<uint32_t>(full.size()));
-  kelda_fuzz::CheckBufferRules(process, full, bufferSize, kMinimumBufferSize);
+  const std::string breach =
+      kelda_test::BufferRuleBreach(process, full, bufferSize, kMinimumBufferSize);
+  kelda_fuzz::Check(breach.empty(), "the buffer rule holds", breach);
   return 0;
 }

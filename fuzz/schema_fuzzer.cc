@@ -12,10 +12,11 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz_data_folder.h"
 #include "fuzz_input.h"
 #include "kelda/kelda_2223.h"
-#include "response_checks.h"
-#include "sample_data.h"
+#include "support/buffer_rules.h"
+#include "support/response_shape.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ enum class State { Unprepared, Prepared, FailedReload };
 State current = State::Unprepared;
 
 void MoveTo(uint8_t wanted) {
-  const std::string directory = kelda_fuzz::SampleDataDirectory();
+  const std::string directory = kelda_fuzz::FuzzDataFolder();
   switch (wanted % 3) {
     case 1:
       if (current != State::Prepared && !directory.empty()) {
@@ -59,15 +60,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MoveTo(choice);
 
   auto schema = [](char* buffer, uint32_t bufferSize) { return CS_GetSchema(buffer, bufferSize); };
-  const std::string full = kelda_fuzz::WriteFully(schema);
-  kelda_fuzz::Check(kelda_fuzz::IsJsonObject(full), "the schema is one JSON object", full);
-  kelda_fuzz::Check(kelda_fuzz::WriteFully(schema) == full, "the schema is the same every call");
+  const kelda_test::FullDocument document = kelda_test::WriteFully(schema);
+  kelda_fuzz::Check(document.breach.empty(), "the complete schema is fetched", document.breach);
+  const std::string& full = document.text;
+  kelda_fuzz::Check(kelda_test::IsJsonObject(full), "the schema is one JSON object", full);
+  kelda_fuzz::Check(kelda_test::WriteFully(schema).text == full,
+                    "the schema is the same every call");
 
   if ((choice & 0x80) != 0) {
     kelda_fuzz::Check(CS_GetSchema(nullptr, parameter) == full.size(),
                       "a null buffer returns the full length");
   }
-  kelda_fuzz::CheckBufferRules(schema, full,
-                               DeriveBufferSize(parameter, static_cast<uint32_t>(full.size())), 0);
+  const std::string breach = kelda_test::BufferRuleBreach(
+      schema, full, DeriveBufferSize(parameter, static_cast<uint32_t>(full.size())), 0);
+  kelda_fuzz::Check(breach.empty(), "the buffer rule holds", breach);
   return 0;
 }

@@ -19,9 +19,10 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 packages=(
   build-essential cmake ninja-build git pkg-config
   rapidjson-dev libboost-dev googletest libgtest-dev libbenchmark-dev
-  libcli11-dev libcsv-dev libtbb-dev
+  libcli11-dev libcsv-dev libtbb-dev zlib1g-dev
   libssl-dev openssl
   clang libclang-rt-14-dev llvm
+  clang-format-14 clang-tidy-14
   python3
 )
 if [ "$want_windows" = 1 ]; then

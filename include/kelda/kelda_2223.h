@@ -8,10 +8,24 @@
  *      to which the six data file names are appended as they are, so it must
  *      end in a path separator. Returns true only when every data file loaded
  *      and both grouping modes prepared. A null `dir` returns false and
- *      changes nothing. CS_Prepare may be called again later, but never while
- *      any other call of this library is running.
- *   2. Any number of CS_Process and CS_GetSchema calls. After CS_Prepare has
- *      returned, these may run on many threads at once.
+ *      changes nothing. Each call reads the data files' key from the
+ *      environment variable KELDA_DATA_KEY when it is set and not empty, else
+ *      uses the built-in default key.
+ *   2. Any number of CS_Process and CS_GetSchema calls, on many threads at
+ *      once.
+ *
+ * Reloading: CS_Prepare may be called again at any time, from any thread,
+ * also while CS_Process and CS_GetSchema calls run. Each CS_Prepare builds a
+ * new release (the six tables and both modes) aside and then publishes it,
+ * or publishes the failed state when it returns false (spells are declined
+ * with "Internal grouping processor error" once a preparation has ever
+ * loaded its data, and the group name is unknown before that). Every
+ * CS_Process and CS_GetSchema answer comes wholly from the release that was
+ * published when the call started; calls that start after CS_Prepare
+ * returned see its release; no call waits for a preparation. Two CS_Prepare
+ * calls run one after the other. CS_Prepare returns once the calls still
+ * reading the previous release have finished, and frees it: while it loads,
+ * the old and the new release are both in memory.
  *
  * Buffers: the host owns every buffer. CS_Process and CS_GetSchema write a
  * NUL-terminated JSON text into `buffer` and never write outside
@@ -19,14 +33,25 @@
  * complete text needs: the text length plus 1 when it fit with its NUL, else
  * the full text length without the NUL (the buffer then holds its first
  * bufferSize-1 characters and a NUL). A result >= bufferSize may mean a cut
- * text: retry with a buffer of result + 1 bytes.
+ * text: retry with a buffer of result + 1 bytes. The count stops at
+ * 4294967295 (UINT32_MAX): that result means the text is longer than any
+ * buffer can hold and the request cannot be answered; never retry with
+ * result + 1, which would wrap to 0. The time a request takes follows its
+ * size and the size of its answer ("ExtraEpisodeItems" names without a
+ * field type write nothing and cost no time per episode).
  *
  *   CS_Process: `request` is a NUL-terminated UTF-8 JSON text (may be null).
- *     A null buffer or a bufferSize below 256 returns 0 and leaves the buffer
- *     untouched. A request that is not a well-formed grouping request is
- *     answered "{}" (result 3). `reserved` is never read.
+ *     A request that is not a well-formed grouping request is answered "{}"
+ *     (result 3). `reserved` is never read. A result of 0 means no answer:
+ *     the buffer is null or below 256 bytes (untouched), or memory ran out
+ *     (the buffer holds "{}" and its NUL).
  *   CS_GetSchema: any buffer size works; a null buffer or a zero size stores
- *     nothing and returns the full length.
+ *     nothing and returns the full length. A result of 0 means memory ran
+ *     out.
+ *
+ * Exhausted memory never ends the process: CS_Prepare then returns false
+ * and publishes the failed state, and the next call with memory available
+ * works.
  *
  * The returned texts of CS_PluginName, CS_ProtocolFormat and CS_Description,
  * and the pointers in PluginInfo, are static and stay valid while the library

@@ -1,5 +1,7 @@
 #include "modes/apc_processor.h"
 
+#include "model/field_names.h"
+
 #include "validation/apc_validation.h"
 
 namespace kelda {
@@ -45,8 +47,11 @@ bool ApcProcessor::Prepare(const ReferenceData& data) {
   npocMapping.Prepare(data);
   outputCodeMapping.Prepare(data);
 
-  outputSpellFields = {"DominantNpoc", "DominantServiceLine"};
-  outputEpisodeFields = {"DominantNpoc", "DominantServiceLine", "ServiceLine"};
+  outputSpellFields = {std::string(field_names::kDominantNpoc),
+                       std::string(field_names::kDominantServiceLine)};
+  outputEpisodeFields = {std::string(field_names::kDominantNpoc),
+                         std::string(field_names::kDominantServiceLine),
+                         std::string(field_names::kServiceLine)};
   inputSpellFields = {};
   inputEpisodeFields = {"PROCODET", "Age",      "SEX",       "CLASSPAT", "ADMIMETH",
                         "MAINSPEF", "TRETSPEF", "Diagnosis", "Procedure"};
@@ -55,19 +60,24 @@ bool ApcProcessor::Prepare(const ReferenceData& data) {
 
 // The NPoC is looked up with the internal code, so it comes before the
 // output-code mapping replaces that code.
-void ApcProcessor::GroupEpisode(FieldRecord& episode) const {
+void ApcProcessor::GroupEpisode(FieldRecord& episode, EvaluationContext& context) const {
   procedureHierarchy.DeriveDgvp(episode);
-  serviceLineRules.Assign(episode);
+  serviceLineRules.Assign(episode, context);
+  if (context.stopped()) return;
   episodeDominance.ChooseDominant(episode);
   npocMapping.SetDominantNpoc(episode);
   outputCodeMapping.MapDominantServiceLine(episode);
 }
 
-bool ApcProcessor::Process(Spell& spell) const {
+GroupingResult ApcProcessor::Process(Spell& spell) const {
+  EvaluationContext context;
   // Its errors make episodes fail but do not keep them from grouping.
   CheckApcSpell(spell);
   for (FieldRecord& episode : spell.episodes) {
-    if (CheckEpisode(episode)) GroupEpisode(episode);
+    if (CheckEpisode(episode)) {
+      GroupEpisode(episode, context);
+      if (context.stopped()) return GroupingResult::Stopped(context.stopReason());
+    }
     episode.success = episode.errors.empty();
   }
 
@@ -79,7 +89,7 @@ bool ApcProcessor::Process(Spell& spell) const {
   for (FieldRecord& episode : spell.episodes) outputCodeMapping.FinishServiceLines(episode);
 
   spell.fields.success = spell.fields.errors.empty();
-  return true;
+  return GroupingResult::Grouped();
 }
 
 }  // namespace kelda

@@ -14,6 +14,7 @@
 #include "modes/service_line_rules.h"
 #include "modes/spell_dominance.h"
 #include "rules/code_to_group_lookup.h"
+#include "rules/evaluation_context.h"
 #include "validation/episode_validator.h"
 
 namespace kelda {
@@ -41,8 +42,10 @@ class ApcProcessor final : public IModeProcessor {
   // mapping tables, in that order, stopping at the first that is missing.
   // The field lists are filled only when every step succeeded.
   bool Prepare(const ReferenceData& data) override;
-  // Always true. May throw TriggerPositionError from rule evaluation.
-  bool Process(Spell& spell) const override;
+  // Grouped, or stopped at the first episode whose trigger position a rule
+  // cannot read: that episode and the ones after it keep what grouping had
+  // done to them, and no spell-level step runs.
+  GroupingResult Process(Spell& spell) const override;
   const std::vector<std::string>* OutputSpellFields() const override { return &outputSpellFields; }
   const std::vector<std::string>* OutputEpisodeFields() const override {
     return &outputEpisodeFields;
@@ -58,7 +61,7 @@ class ApcProcessor final : public IModeProcessor {
  private:
   void PrepareValidation(const ReferenceData& data);
   bool CheckEpisode(FieldRecord& episode) const;
-  void GroupEpisode(FieldRecord& episode) const;
+  void GroupEpisode(FieldRecord& episode, EvaluationContext& context) const;
 
   std::unique_ptr<EpisodeValidator> validator;
   CodeToGroupLookup lookup;

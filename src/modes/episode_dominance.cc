@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "model/field_names.h"
+
 namespace kelda {
 
 bool EpisodeDominance::Prepare(const ReferenceData& data) {
@@ -14,7 +16,7 @@ bool EpisodeDominance::Prepare(const ReferenceData& data) {
 
 bool EpisodeDominance::ChooseDominant(FieldRecord& episode) const {
   if (ranks_ == nullptr) return false;
-  const std::vector<std::string>* serviceLines = episode.FindList("ServiceLine");
+  const std::vector<std::string>* serviceLines = episode.FindList(field_names::kServiceLine);
   if (serviceLines == nullptr) return false;
   // Strictly greater: the first of equal ranks wins and -1 never does.
   int32_t best = -1;
@@ -22,7 +24,7 @@ bool EpisodeDominance::ChooseDominant(FieldRecord& episode) const {
     auto found = ranks_->find(code);
     if (found != ranks_->end() && found->second > best) {
       best = found->second;
-      episode.values["DominantServiceLine"] = code;
+      episode.SetValue(field_names::kDominantServiceLine, code);
     }
   }
   return best >= 0;

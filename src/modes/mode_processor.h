@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/spell.h"
+#include "modes/grouping_result.h"
 #include "refdata/reference_data.h"
 
 namespace kelda {
@@ -24,8 +25,8 @@ class IModeProcessor {
   virtual const char* Name() const = 0;
   virtual const char* Description() const = 0;
   virtual bool Prepare(const ReferenceData& data) = 0;
-  // True when the spell was grouped. May throw TriggerPositionError.
-  virtual bool Process(Spell& spell) const = 0;
+  // Groups the spell, declines it, or stops part-way (GroupingResult).
+  virtual GroupingResult Process(Spell& spell) const = 0;
   virtual const std::vector<std::string>* OutputSpellFields() const = 0;
   virtual const std::vector<std::string>* OutputEpisodeFields() const = 0;
   virtual const std::vector<std::string>* InputSpellFields() const = 0;

@@ -1,5 +1,7 @@
 #include "modes/nac_processor.h"
 
+#include "model/field_names.h"
+
 #include "validation/nac_validation.h"
 
 namespace kelda {
@@ -48,7 +50,8 @@ bool NacProcessor::Prepare(const ReferenceData& data) {
   npocMapping.Prepare(data);
   outputCodeMapping.Prepare(data);
 
-  outputEpisodeFields = {"DominantNpoc", "DominantServiceLine"};
+  outputEpisodeFields = {std::string(field_names::kDominantNpoc),
+                         std::string(field_names::kDominantServiceLine)};
   outputSpellFields = {};
   inputEpisodeFields = {"PROCODET", "Age",      "SEX",       "ATTENDED", "REFSOURC",
                         "MAINSPEF", "TRETSPEF", "Diagnosis", "Procedure"};
@@ -59,28 +62,35 @@ bool NacProcessor::Prepare(const ReferenceData& data) {
 // The dominant service line is the first in rule-key order, not the best
 // ranked. Its NPoC is looked up with the bare code, its output code with the
 // prefixed one.
-void NacProcessor::GroupEpisode(FieldRecord& episode) const {
+void NacProcessor::GroupEpisode(FieldRecord& episode, EvaluationContext& context) const {
   procedureHierarchy.DeriveDgvp(episode);
-  if (serviceLineRules.Assign(episode)) {
-    episode.values["DominantServiceLine"] = episode.lists["ServiceLine"].front();
+  const bool assigned = serviceLineRules.Assign(episode, context);
+  if (context.stopped()) return;
+  if (assigned) {
+    episode.SetValue(field_names::kDominantServiceLine,
+                     episode.TakeList(field_names::kServiceLine).front());
   }
   npocMapping.SetDominantNpoc(episode);
-  auto dominant = episode.values.find("DominantServiceLine");
-  if (dominant != episode.values.end() && !dominant->second.empty()) {
-    dominant->second.insert(0, kServiceLinePrefix);
+  const std::string* dominant = episode.FindValue(field_names::kDominantServiceLine);
+  if (dominant != nullptr && !dominant->empty()) {
+    episode.SetValue(field_names::kDominantServiceLine, kServiceLinePrefix + *dominant);
   }
   outputCodeMapping.MapDominantServiceLine(episode);
   outputCodeMapping.FinishServiceLines(episode);
 }
 
-bool NacProcessor::Process(Spell& spell) const {
-  if (spell.episodes.empty()) return false;
+GroupingResult NacProcessor::Process(Spell& spell) const {
+  if (spell.episodes.empty()) return GroupingResult::Declined();
   // A consultation is its first episode; any others are left as they came.
   FieldRecord& episode = spell.episodes.front();
-  if (CheckEpisode(episode)) GroupEpisode(episode);
+  if (CheckEpisode(episode)) {
+    EvaluationContext context;
+    GroupEpisode(episode, context);
+    if (context.stopped()) return GroupingResult::Stopped(context.stopReason());
+  }
   episode.success = episode.errors.empty();
   spell.resultRecord = &episode;
-  return true;
+  return GroupingResult::Grouped();
 }
 
 }  // namespace kelda

@@ -13,6 +13,7 @@
 #include "modes/procedure_hierarchy.h"
 #include "modes/service_line_rules.h"
 #include "rules/code_to_group_lookup.h"
+#include "rules/evaluation_context.h"
 #include "validation/episode_validator.h"
 
 namespace kelda {
@@ -39,9 +40,11 @@ class NacProcessor final : public IModeProcessor {
   // and the two mapping tables, in that order, stopping at the first that
   // is missing. The field lists are filled only when every step succeeded.
   bool Prepare(const ReferenceData& data) override;
-  // False, changing nothing, for a spell without episodes. May throw
-  // TriggerPositionError from rule evaluation.
-  bool Process(Spell& spell) const override;
+  // Declined, changing nothing, for a spell without episodes. Stopped when a
+  // rule cannot read the first episode's trigger position: the episode keeps
+  // what grouping had done to it, its success flag is not set and it does
+  // not stand for the spell.
+  GroupingResult Process(Spell& spell) const override;
   const std::vector<std::string>* OutputSpellFields() const override { return &outputSpellFields; }
   const std::vector<std::string>* OutputEpisodeFields() const override {
     return &outputEpisodeFields;
@@ -57,7 +60,7 @@ class NacProcessor final : public IModeProcessor {
  private:
   void PrepareValidation(const ReferenceData& data);
   bool CheckEpisode(FieldRecord& episode) const;
-  void GroupEpisode(FieldRecord& episode) const;
+  void GroupEpisode(FieldRecord& episode, EvaluationContext& context) const;
 
   std::unique_ptr<EpisodeValidator> validator;
   CodeToGroupLookup lookup;

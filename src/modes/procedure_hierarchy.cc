@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "model/field_names.h"
+
 namespace kelda {
 
 bool ProcedureHierarchy::Prepare(const ReferenceData& data) {
@@ -14,8 +16,9 @@ bool ProcedureHierarchy::Prepare(const ReferenceData& data) {
 
 bool ProcedureHierarchy::DeriveDgvp(FieldRecord& episode) const {
   if (procHier_ == nullptr) return false;
-  const std::vector<std::string>& procedures = episode.lists["Procedure"];
-  std::string& dgvp = episode.values["DGVP"];
+  // Both taken: rules read them, and "DGVP" is reported when asked for.
+  const std::vector<std::string>& procedures = episode.TakeList(field_names::kProcedure);
+  std::string& dgvp = episode.TakeValue(field_names::kDgvp);
   // Strictly greater: the first of equal ranks wins and -1 never does.
   int32_t best = -1;
   for (const std::string& code : procedures) {

@@ -1,5 +1,7 @@
 #include "modes/service_line_rules.h"
 
+#include "model/field_names.h"
+
 namespace kelda {
 
 bool ServiceLineRules::Prepare(const ReferenceData& data, const CodeToGroupLookup& lookup,
@@ -21,12 +23,13 @@ void ServiceLineRules::Reset() {
   matcher_.Reset();
 }
 
-bool ServiceLineRules::Assign(FieldRecord& episode) const {
+bool ServiceLineRules::Assign(FieldRecord& episode, EvaluationContext& context) const {
   if (lookup_ == nullptr || ruleSet_ == nullptr) return false;
   // The list is taken only when a rule matched: conditions may read
   // "ServiceLine", and an absent list is not the same as an empty one there.
-  matcher_.AppendMatches(episode);
-  return !episode.lists["ServiceLine"].empty();
+  matcher_.AppendMatches(episode, context);
+  if (context.stopped()) return false;
+  return !episode.TakeList(field_names::kServiceLine).empty();
 }
 
 }  // namespace kelda

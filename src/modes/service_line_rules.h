@@ -3,10 +3,11 @@
 
 #include <string>
 
+#include "matching/rule_set_matcher.h"
 #include "model/field_record.h"
 #include "refdata/reference_data.h"
 #include "rules/code_to_group_lookup.h"
-#include "rules/rule_set_matcher.h"
+#include "rules/evaluation_context.h"
 
 namespace kelda {
 
@@ -27,9 +28,9 @@ class ServiceLineRules {
 
   // Appends the code of each matching rule to "ServiceLine", after what the
   // list already held, duplicates kept; true when the list (taken) is then
-  // non-empty. False, changing nothing, while unprepared. Lets
-  // TriggerPositionError from the lookup pass.
-  bool Assign(FieldRecord& episode) const;
+  // non-empty. False, changing nothing, while unprepared. False, taking
+  // nothing more, when the evaluation stopped (`context`).
+  bool Assign(FieldRecord& episode, EvaluationContext& context) const;
 
  private:
   const CodeToGroupLookup* lookup_ = nullptr;  // the owning mode's

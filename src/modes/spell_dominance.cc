@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "model/field_names.h"
+
 namespace kelda {
 
 bool SpellDominance::Prepare(const ReferenceData& data) {
@@ -17,13 +19,13 @@ bool SpellDominance::ChooseDominant(Spell& spell) const {
   // Strictly greater: the first of equal ranks wins and -1 never does.
   int32_t best = -1;
   for (const FieldRecord& episode : spell.episodes) {
-    const std::vector<std::string>* serviceLines = episode.FindList("ServiceLine");
+    const std::vector<std::string>* serviceLines = episode.FindList(field_names::kServiceLine);
     if (serviceLines == nullptr) continue;
     for (const std::string& code : *serviceLines) {
       auto found = ranks_->find(code);
       if (found != ranks_->end() && found->second > best) {
         best = found->second;
-        spell.fields.values["DominantServiceLine"] = code;
+        spell.fields.SetValue(field_names::kDominantServiceLine, code);
       }
     }
   }

@@ -21,7 +21,7 @@ extern "C" {
 int32_t GetVersion(void) { return kInterfaceVersion; }
 
 PluginInfo Info(void) {
-  return PluginInfo{kVersionMajor, kVersionMinor, kPluginName,
+  return PluginInfo{kVersionMajor, kVersionMinor,   kPluginName,
                     kPluginKind,   kProtocolFormat, kDescription};
 }
 

@@ -10,7 +10,6 @@
 #include "protocol/request_reader.h"
 #include "protocol/response_writer.h"
 #include "protocol/schema_writer.h"
-#include "rules/trigger_position_error.h"
 
 namespace kelda {
 namespace {
@@ -28,29 +27,46 @@ std::string DataKeySetting() {
 }  // namespace
 
 Processor& ProcessorInstance() {
-  static Processor processor;
-  return processor;
+  // Leaked on purpose: no destructor may run while a detached host thread
+  // still groups during exit.
+  static Processor* const processor = new Processor;
+  return *processor;
+}
+
+Processor::Processor() { failedAfterRegistration.RegisterModes(); }
+
+void Processor::Publish(std::unique_ptr<const PreparedRelease> next) noexcept {
+  const PreparedRelease* shown = next.get();
+  if (shown == nullptr) shown = modesRegistered ? &failedAfterRegistration : &unprepared;
+  publisher.Replace(shown);
+  publishedRelease = std::move(next);
 }
 
 bool Processor::Prepare(const char* directory) noexcept try {
   if (directory == nullptr) return false;
-  // The modes point into tables that the load is about to destroy.
-  apcMode.Reset();
-  nacMode.Reset();
-  dataLoaded = false;
-
-  referenceData.dataKey = DataKeySetting();
-  LoadResult loaded = referenceData.Load(std::string(directory));
-  if (!loaded.ok()) return false;
-  dataLoaded = true;
-
-  modes.emplace(nacMode.Name(), &nacMode);
-  modes.emplace(apcMode.Name(), &apcMode);
-  bool prepared = true;
-  for (auto& entry : modes) prepared = entry.second->Prepare(referenceData) && prepared;
-  return prepared;
+  std::lock_guard<std::mutex> lock(prepareMutex);
+  try {
+    auto release = std::make_unique<PreparedRelease>();
+    release->referenceData.dataKey = DataKeySetting();
+    LoadResult loaded = release->referenceData.Load(std::string(directory));
+    if (!loaded.ok()) {
+      Publish(nullptr);
+      return false;
+    }
+    release->dataLoaded = true;
+    release->RegisterModes();
+    modesRegistered = true;
+    bool prepared = true;
+    for (auto& entry : release->modes) {
+      prepared = entry.second->Prepare(release->referenceData) && prepared;
+    }
+    Publish(std::move(release));
+    return prepared;
+  } catch (...) {
+    Publish(nullptr);
+    return false;
+  }
 } catch (...) {
-  dataLoaded = false;
   return false;
 }
 
@@ -58,6 +74,8 @@ uint32_t Processor::Process(int32_t reserved, const char* request, char* buffer,
                             uint32_t bufferSize) noexcept try {
   (void)reserved;
   if (buffer == nullptr || bufferSize < kMinimumBufferSize) return 0;
+  const ReleasePublisher::Reader reader = publisher.Pin();
+  const PreparedRelease& release = reader.release();
 
   FixedBufferStream stream(buffer, bufferSize);
   JsonWriter writer(stream);
@@ -66,23 +84,19 @@ uint32_t Processor::Process(int32_t reserved, const char* request, char* buffer,
   Request parsed;
   Spell spell;
   if (ReadRequest(request, parsed, spell)) {
-    auto found = modes.find(parsed.group);
+    auto found = release.modes.find(parsed.group);
     OutputFields outputs{nullptr, nullptr};
     bool grouped = false;
-    if (found == modes.end()) {
+    if (found == release.modes.end()) {
       spell.fields.errors.emplace_back("PLUGIN", "Unknown grouping method, please use APC/NAC");
     } else {
       const IModeProcessor& mode = *found->second;
       outputs = OutputFields{mode.OutputSpellFields(), mode.OutputEpisodeFields()};
       const char* failure = "Internal grouping processor error";
-      std::string triggerFailure;
-      if (dataLoaded) {
-        try {
-          grouped = mode.Process(spell);
-        } catch (const TriggerPositionError& error) {
-          triggerFailure = error.what();
-          failure = triggerFailure.c_str();
-        }
+      if (release.dataLoaded) {
+        const GroupingResult result = mode.Process(spell);
+        grouped = result.grouped();
+        if (result.stopReason() != nullptr) failure = result.stopReason();
       }
       if (!grouped) spell.fields.errors.emplace_back("PLUGIN", failure);
     }
@@ -92,13 +106,21 @@ uint32_t Processor::Process(int32_t reserved, const char* request, char* buffer,
   writer.EndObject();
   return stream.count();
 } catch (...) {
+  // Out of memory: whatever was written is replaced by an empty answer.
+  if (buffer != nullptr && bufferSize >= kMinimumBufferSize) {
+    buffer[0] = '{';
+    buffer[1] = '}';
+    buffer[2] = '\0';
+  }
   return 0;
 }
 
 uint32_t Processor::GetSchema(char* buffer, uint32_t bufferSize) noexcept try {
+  const ReleasePublisher::Reader reader = publisher.Pin();
+  const PreparedRelease& release = reader.release();
   std::vector<ModeSchema> schemas;
-  schemas.reserve(modes.size());
-  for (const auto& entry : modes) {
+  schemas.reserve(release.modes.size());
+  for (const auto& entry : release.modes) {
     const IModeProcessor& mode = *entry.second;
     schemas.push_back(ModeSchema{mode.Name(), mode.Description(), mode.MaxEpisodes(),
                                  mode.HideSpellOutput(), mode.InputSpellFields(),

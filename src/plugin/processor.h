@@ -2,23 +2,22 @@
 #define KELDA_PLUGIN_PROCESSOR_H_
 
 #include <cstdint>
-#include <map>
-#include <string>
+#include <memory>
+#include <mutex>
 
 #include "kelda/kelda_2223.h"
-#include "modes/apc_processor.h"
-#include "modes/mode_processor.h"
-#include "modes/nac_processor.h"
-#include "refdata/reference_data.h"
+#include "plugin/prepared_release.h"
+#include "plugin/release_publisher.h"
 
 namespace kelda {
 
-// The one implementation of IProcessor: owns the reference data and both
-// modes. Prepare must run alone; after it returned, Process and GetSchema
-// may run on any number of threads at once (they only read the members).
+// The one implementation of IProcessor. Each Prepare builds a new release
+// aside and publishes it; Process and GetSchema answer wholly from the
+// release that was current when they started, on any number of threads,
+// also while a Prepare runs. Prepare calls are serialised.
 class Processor final : public IProcessor {
  public:
-  Processor() = default;
+  Processor();
   Processor(const Processor&) = delete;
   Processor& operator=(const Processor&) = delete;
 
@@ -31,18 +30,26 @@ class Processor final : public IProcessor {
   bool Prepare(const char* directory) noexcept override;
 
  private:
-  ReferenceData referenceData;
-  // Registered modes, by name; the entries point at the members below.
-  std::map<std::string, IModeProcessor*> modes;
-  NacProcessor nacMode;
-  ApcProcessor apcMode;
-  // False after a load that failed: the registered modes hold no references
-  // into the store and decline every spell until a load succeeds.
-  bool dataLoaded = false;
+  // Publishes `next`, or the failed state when it is null, and frees the
+  // release it replaces once no call reads that any more.
+  void Publish(std::unique_ptr<const PreparedRelease> next) noexcept;
+
+  // What a host sees before any load succeeded: no modes.
+  PreparedRelease unprepared;
+  // What it sees after a failed load once the modes were registered: both
+  // modes present but unprepared.
+  PreparedRelease failedAfterRegistration;
+  ReleasePublisher publisher{&unprepared};
+
+  std::mutex prepareMutex;
+  // Guarded by prepareMutex.
+  std::unique_ptr<const PreparedRelease> publishedRelease;
+  bool modesRegistered = false;
 };
 
-// The process-wide processor, built on first use (thread-safe) and destroyed
-// when the library unloads.
+// The process-wide processor, built on first use (thread-safe) and never
+// destroyed: threads a host left running may still call it while the
+// process exits.
 Processor& ProcessorInstance();
 
 }  // namespace kelda

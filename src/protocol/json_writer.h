@@ -6,6 +6,7 @@
 #include <rapidjson/writer.h>
 
 #include "protocol/fixed_buffer_stream.h"
+#include "protocol/throwing_json_allocator.h"
 
 namespace kelda {
 

@@ -1,39 +1,44 @@
 #include "protocol/request_reader.h"
 
 #include <cstring>
+#include <string_view>
 
 #include <rapidjson/document.h>
+
+#include "protocol/throwing_json_allocator.h"
 
 namespace kelda {
 namespace {
 
 // Strings are taken up to their first NUL, as NUL-terminated texts.
-std::string TextOf(const rapidjson::Value& value) { return std::string(value.GetString()); }
+std::string TextOf(const JsonValue& value) { return std::string(value.GetString()); }
 
 // String member: single value (last one wins). Array member: its string
 // elements appended to the list of that name. Anything else is ignored.
-void FillMember(FieldRecord& record, const rapidjson::Value& name, const rapidjson::Value& value) {
+void FillMember(FieldRecord& record, const JsonValue& name, const JsonValue& value) {
+  const std::string_view field(name.GetString());
   if (value.IsString()) {
-    record.values[TextOf(name)] = TextOf(value);
+    record.SetValue(field, TextOf(value));
   } else if (value.IsArray()) {
+    // Only a string element creates the list.
     std::vector<std::string>* list = nullptr;
     for (const auto& element : value.GetArray()) {
       if (!element.IsString()) continue;
-      if (list == nullptr) list = &record.lists[TextOf(name)];
+      if (list == nullptr) list = &record.TakeList(field);
       list->push_back(TextOf(element));
     }
   }
 }
 
-void FillRecord(FieldRecord& record, const rapidjson::Value& object) {
+void FillRecord(FieldRecord& record, const JsonValue& object) {
   for (const auto& member : object.GetObject()) FillMember(record, member.name, member.value);
 }
 
-bool IsEpisodesMember(const rapidjson::Value& name) {
+bool IsEpisodesMember(const JsonValue& name) {
   return std::strncmp(name.GetString(), "Episodes", 8) == 0;
 }
 
-std::vector<std::string> StringElements(const rapidjson::Value& root, const char* name) {
+std::vector<std::string> StringElements(const JsonValue& root, const char* name) {
   std::vector<std::string> items;
   auto it = root.FindMember(name);
   if (it == root.MemberEnd() || !it->value.IsArray()) return items;
@@ -47,7 +52,7 @@ std::vector<std::string> StringElements(const rapidjson::Value& root, const char
 
 bool ReadRequest(const char* text, Request& request, Spell& spell) {
   if (text == nullptr) return false;
-  rapidjson::Document document;
+  JsonDocument document;
   document.Parse<rapidjson::kParseIterativeFlag>(text);
   if (document.HasParseError() || !document.IsObject()) return false;
 
@@ -56,7 +61,7 @@ bool ReadRequest(const char* text, Request& request, Spell& spell) {
   auto spellMember = document.FindMember("Spell");
   if (spellMember == document.MemberEnd() || !spellMember->value.IsObject()) return false;
 
-  const rapidjson::Value& spellObject = spellMember->value;
+  const JsonValue& spellObject = spellMember->value;
   for (const auto& member : spellObject.GetObject()) {
     if (!IsEpisodesMember(member.name)) continue;
     if (!member.value.IsArray()) return false;

@@ -1,19 +1,19 @@
 #include "protocol/response_writer.h"
 
 #include "model/error_messages.h"
+#include "model/field_names.h"
 #include "model/field_tables.h"
 
 namespace kelda {
 namespace {
 
-void WriteKey(JsonWriter& writer, const std::string& key) {
+void WriteKey(JsonWriter& writer, std::string_view key) {
   writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
 }
 
 // A free-text error carries its own message and no value or index. The
 // section is written only when it differs from the list's own section.
 void WriteError(const FieldError& error, ErrorSection listSection, JsonWriter& writer) {
-  static const std::string kEmpty;
   const bool freeText = error.code == kFreeTextCode;
   writer.StartObject();
   writer.Key("Field");
@@ -25,9 +25,17 @@ void WriteError(const FieldError& error, ErrorSection listSection, JsonWriter& w
     writer.String(ErrorMessage(error.code));
   }
   writer.Key("Value");
-  WriteString(writer, freeText ? kEmpty : error.text);
+  if (freeText) {
+    writer.String("", 0);
+  } else {
+    WriteString(writer, error.text);
+  }
   writer.Key("Index");
-  WriteString(writer, freeText ? kEmpty : error.index);
+  if (freeText) {
+    writer.String("", 0);
+  } else {
+    WriteString(writer, error.index);
+  }
   if (error.section != listSection) {
     writer.Key("Section");
     writer.String(ErrorSectionName(error.section));
@@ -44,15 +52,9 @@ void WriteErrors(const std::vector<FieldError>& errors, ErrorSection listSection
   writer.EndArray();
 }
 
-void WriteFields(const std::vector<std::string>& names, const FieldRecord& record,
-                 JsonWriter& writer) {
-  for (const auto& name : names) WriteField(name, record, writer);
-}
-
-}  // namespace
-
-void WriteField(const std::string& name, const FieldRecord& record, JsonWriter& writer) {
-  switch (FieldTypeOf(name)) {
+void WriteTypedField(std::string_view name, FieldType type, const FieldRecord& record,
+                     JsonWriter& writer) {
+  switch (type) {
     case FieldType::String:
       if (const std::string* value = record.FindValue(name)) {
         WriteKey(writer, name);
@@ -72,28 +74,58 @@ void WriteField(const std::string& name, const FieldRecord& record, JsonWriter& 
   }
 }
 
+// Field names with their types, looked up once per response; names without
+// a type are dropped, since they write nothing in any record.
+struct TypedName {
+  const std::string* name;
+  FieldType type;
+};
+
+std::vector<TypedName> TypedNames(const std::vector<std::string>& names) {
+  std::vector<TypedName> typed;
+  for (const auto& name : names) {
+    const FieldType type = FieldTypeOf(name);
+    if (type != FieldType::None) typed.push_back(TypedName{&name, type});
+  }
+  return typed;
+}
+
+void WriteFields(const std::vector<TypedName>& names, const FieldRecord& record,
+                 JsonWriter& writer) {
+  for (const TypedName& name : names) WriteTypedField(*name.name, name.type, record, writer);
+}
+
+}  // namespace
+
+void WriteField(std::string_view name, const FieldRecord& record, JsonWriter& writer) {
+  WriteTypedField(name, FieldTypeOf(name), record, writer);
+}
+
 void WriteResponseMembers(const Spell& spell, const Request& request, const OutputFields* grouped,
                           JsonWriter& writer) {
   writer.Key("Success");
   writer.Bool(spell.resultRecord->success);
   WriteErrors(spell.fields.errors, ErrorSection::Spell, writer);
+  std::vector<TypedName> episodeOutputs;
   if (grouped != nullptr) {
-    WriteField("Id", spell.fields, writer);
-    WriteFields(*grouped->spellFields, *spell.resultRecord, writer);
-    WriteFields(request.extraSpellItems, *spell.resultRecord, writer);
+    WriteField(field_names::kId, spell.fields, writer);
+    WriteFields(TypedNames(*grouped->spellFields), *spell.resultRecord, writer);
+    WriteFields(TypedNames(request.extraSpellItems), *spell.resultRecord, writer);
+    // The mode's episode fields, then the extra items, as one list for
+    // every episode.
+    episodeOutputs = TypedNames(*grouped->episodeFields);
+    const std::vector<TypedName> extra = TypedNames(request.extraEpisodeItems);
+    episodeOutputs.insert(episodeOutputs.end(), extra.begin(), extra.end());
   }
   writer.Key("Episodes");
   writer.StartArray();
   for (const auto& episode : spell.episodes) {
     writer.StartObject();
-    WriteField("Id", episode, writer);
+    WriteField(field_names::kId, episode, writer);
     writer.Key("Success");
     writer.Bool(episode.success);
     WriteErrors(episode.errors, ErrorSection::Episode, writer);
-    if (grouped != nullptr) {
-      WriteFields(*grouped->episodeFields, episode, writer);
-      WriteFields(request.extraEpisodeItems, episode, writer);
-    }
+    WriteFields(episodeOutputs, episode, writer);
     writer.EndObject();
   }
   writer.EndArray();

@@ -2,6 +2,7 @@
 #define KELDA_PROTOCOL_RESPONSE_WRITER_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/field_error.h"
@@ -13,9 +14,9 @@
 namespace kelda {
 
 // Writes member `name` of `record` by its field type: a String field from
-// `values`, a StringArray field from `lists`, and nothing when the record
-// lacks it there or the name has no type.
-void WriteField(const std::string& name, const FieldRecord& record, JsonWriter& writer);
+// its single values, a StringArray field from its lists, and nothing when
+// the record lacks it there or the name has no type.
+void WriteField(std::string_view name, const FieldRecord& record, JsonWriter& writer);
 
 // The output field lists of the mode that grouped the spell.
 struct OutputFields {

@@ -36,7 +36,7 @@ Blowfish::Blowfish() = default;
 Blowfish::~Blowfish() = default;
 
 bool Blowfish::SetKey(const uint8_t* key, size_t length) {
-  if (key == nullptr || length == 0) {
+  if (key == nullptr || length == 0 || length > kMaxKeyBytes) {
     schedule_.reset();
     return false;
   }

@@ -18,13 +18,20 @@ namespace kelda {
 // thread at a time; objects share only the read-only initial values.
 class Blowfish {
  public:
+  // The key schedule reads 72 key bytes (18 words): bytes after the 72nd
+  // would change nothing, so such a key is refused. The cipher's design
+  // length is 56 bytes (448 bits); longer keys up to 72 work but are weaker
+  // than their length suggests.
+  static constexpr size_t kMaxKeyBytes = 72;
+  static constexpr size_t kDesignKeyBytes = 56;
+
   Blowfish();
   ~Blowfish();
   Blowfish(const Blowfish&) = delete;
   Blowfish& operator=(const Blowfish&) = delete;
 
   // Runs the standard key schedule. Returns false, leaving the object
-  // unkeyed, for an empty key.
+  // unkeyed, for an empty key or one longer than kMaxKeyBytes.
   bool SetKey(const uint8_t* key, size_t length);
 
   void EncryptBlock(uint32_t& left, uint32_t& right) const;

@@ -1,6 +1,5 @@
 #include "refdata/condition_type_names.h"
 
-#include <cctype>
 #include <cstring>
 
 namespace kelda {
@@ -20,14 +19,14 @@ constexpr const char* kTypeNames[kConditionTypeCount] = {
     "NextDataItemInList",
 };
 
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool EqualIgnoringCase(const std::string& text, const char* name) {
   const size_t length = std::strlen(name);
   if (text.size() != length) return false;
   if (std::memcmp(text.data(), name, length) == 0) return true;  // the usual spelling
   for (size_t i = 0; i < length; ++i) {
-    if (Upper(text[i]) != Upper(name[i])) return false;
+    if (AsciiUpper(text[i]) != AsciiUpper(name[i])) return false;
   }
   return true;
 }

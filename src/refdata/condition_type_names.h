@@ -10,8 +10,11 @@ namespace kelda {
 // The name of a condition type as the rule file writes it ("DataItemInList").
 const char* ConditionTypeName(ConditionType type);
 
-// Matches a rule-file type name, ignoring letter case (each byte upper-cased
-// in the global locale). False when it names none of the ten types.
+// Matches a rule-file type name, ignoring the case of ASCII letters only.
+// The names are ASCII, and folding in the global locale would let a host's
+// locale decide (a Turkish one upper-cases 'i' to a dotted capital, so no
+// lower-case spelling would match). False when it names none of the ten
+// types.
 bool ParseConditionType(const std::string& name, ConditionType& type);
 
 }  // namespace kelda

@@ -37,4 +37,12 @@ std::string DecipherDataText(const std::string& data, const std::string& key) {
   return text;
 }
 
+bool LastBlockEndsTheText(const std::string& lastBlock, const std::string& key) {
+  if (lastBlock.size() != 8) return false;
+  const std::string text = DecipherDataText(lastBlock, key);
+  // DecipherDataText drops the filler after the block's last line feed, so
+  // what stays ends in that line feed exactly when only filler followed it.
+  return !text.empty() && text.back() == '\n';
+}
+
 }  // namespace kelda

@@ -22,6 +22,13 @@ std::string EncipherDataText(const std::string& text, const std::string& key);
 // filler that follows the last line feed. `key` must not be empty.
 std::string DecipherDataText(const std::string& data, const std::string& key);
 
+// True when the enciphered file's last 8-byte block `lastBlock` deciphers
+// to the end of a whole file: a line feed followed by filler only (at most
+// 7 bytes). A copy cut on a block boundary while it was being replaced
+// usually ends in the middle of a row instead, which loads without a word.
+// False also for a block of another size or an unusable key.
+bool LastBlockEndsTheText(const std::string& lastBlock, const std::string& key);
+
 }  // namespace kelda
 
 #endif  // KELDA_REFDATA_DATA_FILE_CODEC_H_

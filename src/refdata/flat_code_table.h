@@ -1,6 +1,7 @@
 #ifndef KELDA_REFDATA_FLAT_CODE_TABLE_H_
 #define KELDA_REFDATA_FLAT_CODE_TABLE_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,16 +14,20 @@
 #include <utility>
 #include <vector>
 
+#include "refdata/hash_seed.h"
+
 namespace kelda {
 
 // The hash of a code as the flat tables use it: 32-bit arithmetic only, so
 // it costs the same in a 32-bit process. Codes are short; four bytes are
 // mixed per step and the length seeds the state, so codes that differ only
-// by trailing NUL bytes still differ.
-inline uint32_t HashCode(std::string_view code) {
+// by trailing NUL bytes still differ. The process's seed (hash_seed.h)
+// enters the state first, so collisions found for one process are none in
+// another.
+inline uint32_t SeededHashCode(std::string_view code, uint32_t seed) {
   const char* p = code.data();
   size_t n = code.size();
-  uint32_t h = 0x9E3779B9u ^ static_cast<uint32_t>(n);
+  uint32_t h = 0x9E3779B9u ^ static_cast<uint32_t>(n) ^ seed;
   for (; n >= 4; p += 4, n -= 4) {
     uint32_t word;
     std::memcpy(&word, p, 4);
@@ -41,6 +46,8 @@ inline uint32_t HashCode(std::string_view code) {
   h ^= h >> 16;
   return h;
 }
+
+inline uint32_t HashCode(std::string_view code) { return SeededHashCode(code, HashSeed()); }
 
 // The code of a table entry, viewed in place. It converts to std::string for
 // callers that keep codes as strings.
@@ -71,6 +78,18 @@ class FlatCodeTable {
   bool empty() const { return entries_.empty(); }
   // The bytes of all codes together.
   size_t codeBytes() const { return arena_.size(); }
+
+  // The most slots a lookup of a stored code reads: a table whose codes
+  // pile up in one run of slots shows it here.
+  size_t longestProbe() const {
+    size_t longest = 0;
+    for (uint32_t i = 0; i < slots_.size(); ++i) {
+      if (slots_[i] == 0) continue;
+      const uint32_t home = HashCode(CodeOf(entries_[(slots_[i] & mask_) - 1])) & mask_;
+      longest = std::max<size_t>(longest, ((i - home) & mask_) + 1);
+    }
+    return longest;
+  }
 
   // Room for `count` entries whose codes total `codeBytes` bytes.
   void reserve(size_t count, size_t codeBytes = 0) {

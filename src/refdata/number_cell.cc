@@ -1,29 +1,23 @@
 #include "refdata/number_cell.h"
 
-#include <boost/lexical_cast/try_lexical_convert.hpp>
+#include <charconv>
+#include <system_error>
 
 namespace kelda {
 
+// std::from_chars reads in the C locale whatever the host's global locale
+// is, so a locale that groups digits cannot turn "1.000" into 1000. It takes
+// no '+', which the data files may carry: one is accepted in front.
 bool ParseInt32Cell(const std::string& cell, int32_t& value) {
-  // Fast path for the common cell: an optional sign and at most nine digits,
-  // which cannot overflow and which lexical_cast reads the same way.
-  const size_t start = !cell.empty() && (cell[0] == '-' || cell[0] == '+') ? 1 : 0;
-  const size_t digits = cell.size() - start;
-  if (digits >= 1 && digits <= 9) {
-    int32_t magnitude = 0;
-    size_t i = start;
-    for (; i < cell.size() && cell[i] >= '0' && cell[i] <= '9'; ++i) {
-      magnitude = magnitude * 10 + (cell[i] - '0');
-    }
-    if (i == cell.size()) {
-      value = cell[0] == '-' ? -magnitude : magnitude;
-      return true;
-    }
+  const char* first = cell.data();
+  const char* const last = first + cell.size();
+  if (first != last && *first == '+') {
+    ++first;
+    if (first == last || *first == '-') return false;
   }
-  // Everything else, with lexical_cast's own grammar; the non-throwing form
-  // spares the exception for the many cells that legitimately do not convert.
   int32_t converted = 0;
-  if (!boost::conversion::try_lexical_convert(cell, converted)) return false;
+  const std::from_chars_result result = std::from_chars(first, last, converted);
+  if (result.ec != std::errc() || result.ptr != last) return false;
   value = converted;
   return true;
 }

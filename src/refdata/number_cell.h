@@ -7,8 +7,9 @@
 namespace kelda {
 
 // Converts a number cell of a data file: an optional sign and decimal
-// digits within the signed 32-bit range, nothing else (no blanks). False,
-// leaving `value` unchanged, for anything else, the empty cell included.
+// digits within the signed 32-bit range, nothing else (no blanks, no digit
+// grouping), whatever the global locale. False, leaving `value` unchanged,
+// for anything else, the empty cell included.
 bool ParseInt32Cell(const std::string& cell, int32_t& value);
 
 }  // namespace kelda

@@ -24,7 +24,8 @@ bool CodeToGroupLookup::IsRelatedCode(const std::string& code) const {
   return false;
 }
 
-bool CodeToGroupLookup::Holds(FieldRecord& episode, const RuleCondition& condition) const {
+bool CodeToGroupLookup::Holds(FieldRecord& episode, const RuleCondition& condition,
+                              EvaluationContext& context) const {
   if (condition.type == ConditionType::True) return true;
   // Every other type looks codes up; a condition whose rule named no list
   // cannot hold, and it is decided before any field is read or taken.
@@ -43,11 +44,11 @@ bool CodeToGroupLookup::Holds(FieldRecord& episode, const RuleCondition& conditi
     case ConditionType::SumDistinctValues:
       return SumDistinctValues(episode, condition);
     case ConditionType::RelDataItemInList:
-      return RelDataItemInList(episode, condition);
+      return RelDataItemInList(episode, condition, context);
     case ConditionType::AllDataItemInList:
       return AllDataItemInList(episode, condition);
     case ConditionType::NextDataItemInList:
-      return NextDataItemInList(episode, condition);
+      return NextDataItemInList(episode, condition, context);
     case ConditionType::True:
       break;
   }
@@ -55,19 +56,23 @@ bool CodeToGroupLookup::Holds(FieldRecord& episode, const RuleCondition& conditi
   return false;
 }
 
-bool CodeToGroupLookup::Evaluate(FieldRecord& episode, const ConditionList* conditions) const {
-  if (conditions == nullptr) return false;
+bool CodeToGroupLookup::Evaluate(FieldRecord& episode, const ConditionList* conditions,
+                                 EvaluationContext& context) const {
+  if (conditions == nullptr || context.stopped()) return false;
   for (const RuleCondition& condition : *conditions) {
-    if (!Holds(episode, condition)) return false;
+    if (!Holds(episode, condition, context)) return false;
   }
   return true;
 }
 
-RuleMatch CodeToGroupLookup::Match(FieldRecord& episode, const Rule& rule) const {
+// A stop inside one evaluation makes every later one false, so the loops
+// end without a match and without touching the episode again.
+RuleMatch CodeToGroupLookup::Match(FieldRecord& episode, const Rule& rule,
+                                   EvaluationContext& context) const {
   for (const TriggerEntry& entry : rule) {
-    if (!Evaluate(episode, entry.gate)) continue;
+    if (!Evaluate(episode, entry.gate, context)) continue;
     for (const RuleOutput& output : entry.outputs) {
-      if (Evaluate(episode, output.conditions)) return RuleMatch{&entry, &output};
+      if (Evaluate(episode, output.conditions, context)) return RuleMatch{&entry, &output};
     }
   }
   return RuleMatch{};

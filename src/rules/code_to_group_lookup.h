@@ -7,6 +7,7 @@
 #include "model/field_record.h"
 #include "refdata/reference_data.h"
 #include "refdata/rule_tables.h"
+#include "rules/evaluation_context.h"
 
 namespace kelda {
 
@@ -33,8 +34,10 @@ struct RuleMatch {
 //  - "GateTriggerField" and "GateTriggerPos" taken (created as "") by
 //    "RelDataItemInList" and "NextDataItemInList" once the data item is a
 //    list field the episode has, the position only when the field matched.
-// When "GateTriggerPos" is not a 32-bit integer, evaluation throws
-// TriggerPositionError; grouping of the spell must stop.
+// When "GateTriggerPos" is not a 32-bit integer, evaluation stops: the
+// context keeps the reason and every later evaluation with that context is
+// false without side effects (EvaluationContext); grouping of the spell must
+// then end.
 //
 // Every condition type except "True" needs its `list`: with a null list the
 // condition does not hold and has no side effect at all.
@@ -46,16 +49,19 @@ class CodeToGroupLookup {
   void Reset();
 
   // True when every condition holds, checked in order up to the first that
-  // does not; false for a null list, true for an empty one.
-  bool Evaluate(FieldRecord& episode, const ConditionList* conditions) const;
+  // does not; false for a null list, true for an empty one, false once
+  // `context` has stopped.
+  bool Evaluate(FieldRecord& episode, const ConditionList* conditions,
+                EvaluationContext& context) const;
 
   // The first entry of `rule` whose gate holds and that has an output whose
   // conditions hold, with that output. Gates and outputs are evaluated
   // afresh each time, side effects included.
-  RuleMatch Match(FieldRecord& episode, const Rule& rule) const;
+  RuleMatch Match(FieldRecord& episode, const Rule& rule, EvaluationContext& context) const;
 
  private:
-  bool Holds(FieldRecord& episode, const RuleCondition& condition) const;
+  bool Holds(FieldRecord& episode, const RuleCondition& condition,
+             EvaluationContext& context) const;
 
   // A non-empty code of "Approach" or "Site".
   bool IsRelatedCode(const std::string& code) const;
@@ -67,9 +73,12 @@ class CodeToGroupLookup {
   bool SumDistinctValues(const FieldRecord& episode, const RuleCondition& condition) const;
   bool AllDataItemInList(FieldRecord& episode, const RuleCondition& condition) const;
 
-  // Values after the trigger position (trigger_conditions.cc).
-  bool RelDataItemInList(FieldRecord& episode, const RuleCondition& condition) const;
-  bool NextDataItemInList(FieldRecord& episode, const RuleCondition& condition) const;
+  // Values after the trigger position (trigger_conditions.cc); they may
+  // stop the evaluation.
+  bool RelDataItemInList(FieldRecord& episode, const RuleCondition& condition,
+                         EvaluationContext& context) const;
+  bool NextDataItemInList(FieldRecord& episode, const RuleCondition& condition,
+                          EvaluationContext& context) const;
 
   // Groups of a leading code and related codes (nested_conditions.cc).
   bool NestedDataItemInList(const FieldRecord& episode, const RuleCondition& condition) const;

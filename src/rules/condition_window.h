@@ -38,12 +38,12 @@ inline bool InList(const CodeList& list, const std::string& code) {
   return list.find(code) != list.end();
 }
 
-// Whether a value of `values` inside the window is a key of `list`.
-inline bool AnyInWindow(const std::vector<std::string>& values, const RuleCondition& condition,
+// Whether a value of `field` inside the window is a key of `list`.
+inline bool AnyInWindow(const std::vector<std::string>& field, const RuleCondition& condition,
                         const CodeList& list) {
-  const ConditionWindow window(condition, values.size());
+  const ConditionWindow window(condition, field.size());
   for (size_t i = window.begin; i < window.end; ++i) {
-    if (InList(list, values[i])) return true;
+    if (InList(list, field[i])) return true;
   }
   return false;
 }

@@ -3,33 +3,14 @@
 // AllDataItemInList. Each is called with a non-null `list`.
 
 #include <algorithm>
-#include <string_view>
 
+#include "model/field_names.h"
 #include "model/field_tables.h"
 #include "rules/code_to_group_lookup.h"
 #include "rules/condition_window.h"
 #include "rules/missing_field_error.h"
 
 namespace kelda {
-namespace {
-
-const std::string kDgvp = "DGVP";
-
-// The list field named `name` followed by "Old" (such fields come only from
-// the request). Found among the keys that start with `name`, which are
-// adjacent in the ordered map, so no key text is built.
-const std::vector<std::string>* FindOldList(const FieldRecord& episode, const std::string& name) {
-  constexpr std::string_view kOld = "Old";
-  for (auto it = episode.lists.lower_bound(name); it != episode.lists.end(); ++it) {
-    const std::string& key = it->first;
-    if (key.compare(0, name.size(), name) != 0) break;
-    if (key.size() == name.size() + kOld.size() && key.compare(name.size(), kOld.size(), kOld) == 0)
-      return &it->second;
-  }
-  return nullptr;
-}
-
-}  // namespace
 
 bool CodeToGroupLookup::DataItemInList(FieldRecord& episode, const RuleCondition& condition) const {
   switch (FieldTypeOf(condition.dataItem)) {
@@ -52,7 +33,7 @@ bool CodeToGroupLookup::DataItemInList(FieldRecord& episode, const RuleCondition
 }
 
 bool CodeToGroupLookup::DGVPInList(FieldRecord& episode, const RuleCondition& condition) const {
-  const std::string* dgvp = episode.FindValue(kDgvp);
+  const std::string* dgvp = episode.FindValue(field_names::kDgvp);
   if (dgvp == nullptr) {
     AddMissingDgvpError(episode, condition.dataItem);
     return false;
@@ -119,7 +100,8 @@ bool CodeToGroupLookup::AllDataItemInList(FieldRecord& episode,
   }
   const std::vector<std::string>* values = episode.FindList(condition.dataItem);
   if (values != nullptr && AnyInWindow(*values, condition, *condition.list)) return true;
-  const std::vector<std::string>* old = FindOldList(episode, condition.dataItem);
+  const std::vector<std::string>* old =
+      episode.FindList(condition.dataItem, field_names::kOldSuffix);
   return old != nullptr && AnyInWindow(*old, condition, *condition.list);
 }
 

@@ -10,15 +10,13 @@
 
 #include <algorithm>
 
+#include "model/field_names.h"
 #include "rules/code_to_group_lookup.h"
 #include "rules/condition_window.h"
 #include "rules/missing_field_error.h"
 
 namespace kelda {
 namespace {
-
-const std::string kDgvp = "DGVP";
-const std::string kProcedure = "Procedure";
 
 bool Contains(const std::vector<int32_t>& ranks, int32_t rank) {
   return std::find(ranks.begin(), ranks.end(), rank) != ranks.end();
@@ -62,8 +60,8 @@ bool CodeToGroupLookup::NestedDataItemInList(const FieldRecord& episode,
 
 bool CodeToGroupLookup::NestedDGVPInList(FieldRecord& episode,
                                          const RuleCondition& condition) const {
-  const std::string* dgvp = episode.FindValue(kDgvp);
-  const std::vector<std::string>* procedures = episode.FindList(kProcedure);
+  const std::string* dgvp = episode.FindValue(field_names::kDgvp);
+  const std::vector<std::string>* procedures = episode.FindList(field_names::kProcedure);
   if (dgvp == nullptr || procedures == nullptr) {
     AddMissingDgvpError(episode, condition.dataItem);
     return false;

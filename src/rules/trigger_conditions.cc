@@ -4,6 +4,7 @@
 // once the condition could use them: the field after the data item proved to
 // be a list field of the episode, the position after the field matched.
 
+#include "model/field_names.h"
 #include "model/field_tables.h"
 #include "rules/code_to_group_lookup.h"
 #include "rules/condition_window.h"
@@ -12,41 +13,42 @@
 namespace kelda {
 namespace {
 
-const std::string kGateTriggerField = "GateTriggerField";
-const std::string kGateTriggerPos = "GateTriggerPos";
-
-const std::string& Take(FieldRecord& episode, const std::string& name) {
-  return episode.values.try_emplace(name).first->second;
-}
-
 // The list the condition reads and the first index after the trigger, or
-// null when the condition cannot hold. Throws TriggerPositionError.
+// null when the condition cannot hold. An unreadable position stops the
+// evaluation.
 const std::vector<std::string>* ValuesAfterTrigger(FieldRecord& episode,
-                                                   const RuleCondition& condition, size_t* first) {
+                                                   const RuleCondition& condition,
+                                                   EvaluationContext& context, size_t* first) {
   if (FieldTypeOf(condition.dataItem) != FieldType::StringArray) return nullptr;
   const std::vector<std::string>* values = episode.FindList(condition.dataItem);
   if (values == nullptr) return nullptr;
-  if (Take(episode, kGateTriggerField) != condition.dataItem) return nullptr;
-  const int32_t trigger = ParseTriggerPosition(Take(episode, kGateTriggerPos));
+  if (episode.TakeValue(field_names::kGateTriggerField) != condition.dataItem) return nullptr;
+  int32_t trigger = 0;
+  const TriggerPositionStatus status =
+      ReadTriggerPosition(episode.TakeValue(field_names::kGateTriggerPos), &trigger);
+  if (status != TriggerPositionStatus::kRead) {
+    context.Stop(TriggerPositionFailure(status));
+    return nullptr;
+  }
   *first = trigger < 0 ? 0 : static_cast<size_t>(trigger) + 1;
   return values;
 }
 
 }  // namespace
 
-bool CodeToGroupLookup::NextDataItemInList(FieldRecord& episode,
-                                           const RuleCondition& condition) const {
+bool CodeToGroupLookup::NextDataItemInList(FieldRecord& episode, const RuleCondition& condition,
+                                           EvaluationContext& context) const {
   size_t next = 0;
-  const std::vector<std::string>* values = ValuesAfterTrigger(episode, condition, &next);
+  const std::vector<std::string>* values = ValuesAfterTrigger(episode, condition, context, &next);
   return values != nullptr && next < values->size() && InList(*condition.list, (*values)[next]);
 }
 
 // Scans the related codes that directly follow the trigger; empty values are
 // passed over, the first other value ends the scan.
-bool CodeToGroupLookup::RelDataItemInList(FieldRecord& episode,
-                                          const RuleCondition& condition) const {
+bool CodeToGroupLookup::RelDataItemInList(FieldRecord& episode, const RuleCondition& condition,
+                                          EvaluationContext& context) const {
   size_t first = 0;
-  const std::vector<std::string>* values = ValuesAfterTrigger(episode, condition, &first);
+  const std::vector<std::string>* values = ValuesAfterTrigger(episode, condition, context, &first);
   if (values == nullptr) return false;
   for (size_t i = first; i < values->size(); ++i) {
     const std::string& value = (*values)[i];

@@ -1,7 +1,5 @@
 #include "rules/trigger_position.h"
 
-#include "rules/trigger_position_error.h"
-
 namespace kelda {
 namespace {
 
@@ -40,17 +38,16 @@ TriggerPositionStatus ReadTriggerPosition(const std::string& text, int32_t* valu
   return TriggerPositionStatus::kRead;
 }
 
-int32_t ParseTriggerPosition(const std::string& text) {
-  int32_t value = 0;
-  switch (ReadTriggerPosition(text, &value)) {
+const char* TriggerPositionFailure(TriggerPositionStatus status) {
+  switch (status) {
     case TriggerPositionStatus::kRead:
       break;
     case TriggerPositionStatus::kNoInteger:
-      throw TriggerPositionError("invalid stoi argument");
+      return "invalid stoi argument";
     case TriggerPositionStatus::kOutOfRange:
-      throw TriggerPositionError("stoi argument out of range");
+      return "stoi argument out of range";
   }
-  return value;
+  return nullptr;
 }
 
 }  // namespace kelda

@@ -10,12 +10,13 @@ namespace kelda {
 // (C locale) skipped, an optional sign, decimal digits, the rest ignored.
 enum class TriggerPositionStatus { kRead, kNoInteger, kOutOfRange };
 
-// Never throws; `*value` is set only when the result is kRead.
+// `*value` is set only when the result is kRead.
 TriggerPositionStatus ReadTriggerPosition(const std::string& text, int32_t* value);
 
-// The same, throwing TriggerPositionError "invalid stoi argument" when no
-// digit follows, "stoi argument out of range" when the number does not fit.
-int32_t ParseTriggerPosition(const std::string& text);
+// What the response reports for a position that was not read: "invalid
+// stoi argument" when no digit follows, "stoi argument out of range" when
+// the number does not fit; null for kRead. A static string.
+const char* TriggerPositionFailure(TriggerPositionStatus status);
 
 }  // namespace kelda
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/field_error.h"
+#include "model/field_names.h"
 
 namespace kelda {
 namespace {
@@ -17,7 +18,9 @@ constexpr FieldRuleRow kApcRules[] = {
     {"Procedure", "OPCS", true},     {"Diagnosis", "ICD", true},
 };
 
-FieldError MissingSpellId() { return FieldError("Id", "", kBlankCode, ErrorSection::Spell); }
+FieldError MissingSpellId() {
+  return FieldError(std::string(field_names::kId), "", kBlankCode, ErrorSection::Spell);
+}
 
 }  // namespace
 
@@ -26,9 +29,10 @@ std::unique_ptr<EpisodeValidator> MakeApcValidator(const ReferenceData& data) {
 }
 
 bool CheckApcSpell(Spell& spell) {
-  const std::string& spellId = spell.fields.values["Id"];
+  // Taken: a spell without "Id" reports it as "".
+  const std::string& spellId = spell.fields.TakeValue(field_names::kId);
   for (FieldRecord& episode : spell.episodes) {
-    const std::string* ownId = episode.FindValue("SpellId");
+    const std::string* ownId = episode.FindValue(field_names::kSpellId);
     const bool blank = ownId != nullptr ? ownId->empty() : spellId.empty();
     if (blank) episode.errors.push_back(MissingSpellId());
   }
@@ -39,13 +43,15 @@ bool CheckApcEpisode(const EpisodeValidator* validator, FieldRecord& episode) {
   if (validator == nullptr) return false;
   bool ok = validator->Validate(episode);
 
-  const std::vector<std::string>& diagnoses = episode.lists["Diagnosis"];
+  // Both taken: the episode reports them from here on, empty if need be.
+  const std::vector<std::string>& diagnoses = episode.TakeList(field_names::kDiagnosis);
   if (diagnoses.empty() || diagnoses.front().empty()) {
-    episode.errors.emplace_back("Diagnosis", "", 0, kBlankCode);
+    episode.errors.emplace_back(std::string(field_names::kDiagnosis), "", 0, kBlankCode);
     ok = false;
   }
-  if (episode.values["PROCODET"].empty()) {
-    episode.errors.emplace_back("PROCODET", "", kBlankCode, ErrorSection::Episode);
+  if (episode.TakeValue(field_names::kProcodet).empty()) {
+    episode.errors.emplace_back(std::string(field_names::kProcodet), "", kBlankCode,
+                                ErrorSection::Episode);
     ok = false;
   }
   return ok;

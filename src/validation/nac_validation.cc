@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "model/field_error.h"
+#include "model/field_names.h"
 
 namespace kelda {
 namespace {
@@ -24,8 +25,10 @@ std::unique_ptr<EpisodeValidator> MakeNacValidator(const ReferenceData& data) {
 bool CheckNacEpisode(const EpisodeValidator* validator, FieldRecord& episode) {
   if (validator == nullptr) return false;
   const bool ok = validator->Validate(episode);
-  if (episode.values["PROCODET"].empty()) {
-    episode.errors.emplace_back("PROCODET", "", kBlankCode, ErrorSection::Episode);
+  // Taken: the episode reports it from here on, empty if need be.
+  if (episode.TakeValue(field_names::kProcodet).empty()) {
+    episode.errors.emplace_back(std::string(field_names::kProcodet), "", kBlankCode,
+                                ErrorSection::Episode);
     return false;
   }
   return ok;

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model/field_record_builder.h"
 #include "modes/mode_test_data.h"
-#include "rules/trigger_position_error.h"
 
 namespace kelda {
 namespace {
@@ -37,9 +37,9 @@ class ApcProcessorTest : public ::testing::Test {
   // A spell "S1" of the given episodes, grouped by a freshly prepared mode.
   void Group(std::vector<FieldRecord> episodes) {
     ASSERT_TRUE(mode.Prepare(data));
-    spell.fields.values["Id"] = "S1";
+    spell.fields.SetValue("Id", "S1");
     spell.episodes = std::move(episodes);
-    EXPECT_TRUE(mode.Process(spell));
+    EXPECT_TRUE(mode.Process(spell).grouped());
   }
 
   ReferenceData data;
@@ -58,8 +58,8 @@ TEST(ApcProcessor, DescribesItself) {
 
 TEST_F(ApcProcessorTest, GroupsEveryEpisodeThenTheSpell) {
   FieldRecord chest = testing_data::ApcEpisode();
-  chest.lists["Diagnosis"] = {"J181"};
-  chest.lists["Procedure"] = {"K401"};
+  chest.SetList("Diagnosis", {"J181"});
+  chest.SetList("Procedure", {"K401"});
   Group({testing_data::ApcEpisode(), chest});
 
   // Episode: R1 SL02, R2 SL01, R3 SL02; SL01 ranks highest; its NPoC comes
@@ -81,8 +81,8 @@ TEST_F(ApcProcessorTest, GroupsEveryEpisodeThenTheSpell) {
 
 TEST_F(ApcProcessorTest, FailedEpisodeIsNotGroupedButTakesPartInTheSpell) {
   FieldRecord failed = testing_data::ApcEpisode();
-  failed.values.erase("SEX");
-  failed.lists["ServiceLine"] = {"SL09", "SL01"};
+  failed = testing::WithoutValue(failed, "SEX");
+  failed.SetList("ServiceLine", {"SL09", "SL01"});
   data.codeLists["KELDA_dom_sp"]["SL09"] = 20;
   Group({testing_data::ApcEpisode(), failed});
 
@@ -98,7 +98,7 @@ TEST_F(ApcProcessorTest, FailedEpisodeIsNotGroupedButTakesPartInTheSpell) {
 
 TEST_F(ApcProcessorTest, FailedEpisodeStillGetsAServiceLineList) {
   FieldRecord failed = testing_data::ApcEpisode();
-  failed.values["PROCODET"] = "";
+  failed.SetValue("PROCODET", "");
   Group({failed});
   EXPECT_EQ(GroupedText(spell.episodes[0]),
             "DGVP:- DominantServiceLine:- DominantNpoc:- ServiceLine:[]");
@@ -107,11 +107,11 @@ TEST_F(ApcProcessorTest, FailedEpisodeStillGetsAServiceLineList) {
 
 TEST_F(ApcProcessorTest, ErrorsFollowTheCheckOrderAndSpellErrorsDoNotStopGrouping) {
   FieldRecord broken = testing_data::ApcEpisode();
-  broken.values.erase("SpellId");
-  broken.values["SEX"] = "9";
-  broken.values.erase("PROCODET");
+  broken = testing::WithoutValue(broken, "SpellId");
+  broken.SetValue("SEX", "9");
+  broken = testing::WithoutValue(broken, "PROCODET");
   FieldRecord grouped = testing_data::ApcEpisode();
-  grouped.values["SpellId"] = "";
+  grouped.SetValue("SpellId", "");
   // A rule reading a single field the episode lacks reports after the checks.
   testing_data::AddRule(data, "APC", "R4", "ALWAYS", "SL03", "MISSING");
   RuleCondition missing;
@@ -120,9 +120,9 @@ TEST_F(ApcProcessorTest, ErrorsFollowTheCheckOrderAndSpellErrorsDoNotStopGroupin
   missing.list = &data.codeLists["Cardiac"];
   data.ruleDefinitions["MISSING"] = {missing};
   ASSERT_TRUE(mode.Prepare(data));
-  spell.fields.values["Id"] = "";
+  spell.fields.SetValue("Id", "");
   spell.episodes = {broken, grouped};
-  EXPECT_TRUE(mode.Process(spell));
+  EXPECT_TRUE(mode.Process(spell).grouped());
 
   EXPECT_EQ(ErrorsText(spell.episodes[0].errors),
             "Id 2 '' [] spell; SEX 3 '9' [] episode; PROCODET 2 '' [] episode");
@@ -137,9 +137,9 @@ TEST_F(ApcProcessorTest, ErrorsFollowTheCheckOrderAndSpellErrorsDoNotStopGroupin
 
 TEST_F(ApcProcessorTest, SuppliedValuesStayAheadOfGrouping) {
   FieldRecord supplied = testing_data::ApcEpisode();
-  supplied.lists["Procedure"] = {"X999"};
-  supplied.values["DGVP"] = "OLD";
-  supplied.lists["ServiceLine"] = {"SL03"};  // ranks with SL01; the earlier wins
+  supplied.SetList("Procedure", {"X999"});
+  supplied.SetValue("DGVP", "OLD");
+  supplied.SetList("ServiceLine", {"SL03"});  // ranks with SL01; the earlier wins
   Group({supplied});
   EXPECT_EQ(GroupedText(spell.episodes[0]),
             "DGVP:OLD DominantServiceLine:SL03 DominantNpoc:NP03 ServiceLine:[A10,A10,OUT1,SL03]");
@@ -149,7 +149,7 @@ TEST_F(ApcProcessorTest, EpisodeWithoutMatchingRulesHasBlankDominant) {
   data.ruleSets.erase("APC");
   testing_data::AddRule(data, "APC", "R2", "ALWAYS", "SL01", "CARDIAC");
   FieldRecord chest = testing_data::ApcEpisode();
-  chest.lists["Diagnosis"] = {"J181"};
+  chest.SetList("Diagnosis", {"J181"});
   Group({chest});
   EXPECT_EQ(GroupedText(spell.episodes[0]),
             "DGVP:A011 DominantServiceLine: DominantNpoc:- ServiceLine:[]");
@@ -163,25 +163,44 @@ TEST_F(ApcProcessorTest, SpellWithoutEpisodes) {
 
   Spell failing;
   failing.fields.errors.emplace_back("PLUGIN", "earlier problem");
-  EXPECT_TRUE(mode.Process(failing));
+  EXPECT_TRUE(mode.Process(failing).grouped());
   EXPECT_FALSE(failing.fields.success);
-  EXPECT_EQ(failing.fields.values.at("Id"), "");
+  EXPECT_EQ(failing.fields.AllValues().at("Id"), "");
 }
 
 TEST_F(ApcProcessorTest, GroupsMoreEpisodesThanItsLimit) {
   Group(std::vector<FieldRecord>(90, testing_data::ApcEpisode()));
   ASSERT_EQ(spell.episodes.size(), 90u);
-  EXPECT_EQ(spell.episodes.back().values.at("DominantServiceLine"), "OUT1");
+  EXPECT_EQ(spell.episodes.back().AllValues().at("DominantServiceLine"), "OUT1");
 }
 
-TEST_F(ApcProcessorTest, UnreadableTriggerPositionLeavesProcess) {
+// Grouping ends at the rule that cannot read the position: earlier episodes
+// keep their grouping (their service lines not yet converted and sorted),
+// the failing one what grouping had done so far, later ones and the spell
+// nothing.
+TEST_F(ApcProcessorTest, UnreadableTriggerPositionStopsGrouping) {
   testing_data::AddRule(data, "APC", "R0", "ALWAYS", "SL09", "TRIGGER");
-  FieldRecord episode = testing_data::ApcEpisode();
-  episode.values["GateTriggerField"] = "Procedure";
-  episode.values["GateTriggerPos"] = "99999999999";
+  FieldRecord unreadable = testing_data::ApcEpisode();
+  unreadable.SetValue("GateTriggerField", "Procedure");
+  unreadable.SetValue("GateTriggerPos", "99999999999");
   ASSERT_TRUE(mode.Prepare(data));
-  spell.episodes = {episode};
-  EXPECT_THROW(mode.Process(spell), TriggerPositionError);
+  spell.episodes = {testing_data::ApcEpisode(), unreadable, testing_data::ApcEpisode()};
+  spell.episodes[0].SetValue("GateTriggerField", "Diagnosis");
+
+  const GroupingResult result = mode.Process(spell);
+  EXPECT_FALSE(result.grouped());
+  EXPECT_STREQ(result.stopReason(), "stoi argument out of range");
+  EXPECT_EQ(GroupedText(spell.episodes[0]),
+            "DGVP:A011 DominantServiceLine:OUT1 DominantNpoc:NP01 ServiceLine:[SL02,SL01,SL02]");
+  EXPECT_TRUE(spell.episodes[0].success);
+  EXPECT_EQ(GroupedText(spell.episodes[1]),
+            "DGVP:A011 DominantServiceLine:- DominantNpoc:- ServiceLine:-");
+  EXPECT_FALSE(spell.episodes[1].success);
+  EXPECT_EQ(*spell.episodes[1].FindValue("GateTriggerPos"), "99999999999");
+  EXPECT_EQ(GroupedText(spell.episodes[2]),
+            "DGVP:- DominantServiceLine:- DominantNpoc:- ServiceLine:-");
+  EXPECT_EQ(GroupedText(spell.fields), "DGVP:- DominantServiceLine:- DominantNpoc:- ServiceLine:-");
+  EXPECT_FALSE(spell.fields.success);
 }
 
 TEST_F(ApcProcessorTest, ProcessRunsOnManyThreadsAtOnce) {
@@ -193,7 +212,7 @@ TEST_F(ApcProcessorTest, ProcessRunsOnManyThreadsAtOnce) {
     threads.emplace_back([this, &result] {
       for (int round = 0; round < 50; ++round) {
         Spell own;
-        own.fields.values["Id"] = "S1";
+        own.fields.SetValue("Id", "S1");
         own.episodes = {testing_data::ApcEpisode(), testing_data::ApcEpisode()};
         mode.Process(own);
         result = GroupedText(own.episodes[1]) + GroupedText(own.fields);
@@ -240,11 +259,11 @@ TEST_F(ApcProcessorTest, FailedPrepareLeavesLaterStepsUndone) {
     ExpectFieldLists(fresh, false);
 
     FieldRecord invalid = testing_data::ApcEpisode();
-    invalid.values["SEX"] = "9";
+    invalid.SetValue("SEX", "9");
     Spell grouped;
-    grouped.fields.values["Id"] = "S1";
+    grouped.fields.SetValue("Id", "S1");
     grouped.episodes = {testing_data::ApcEpisode(), invalid};
-    EXPECT_TRUE(fresh.Process(grouped)) << c.name;
+    EXPECT_TRUE(fresh.Process(grouped).grouped()) << c.name;
     EXPECT_EQ(GroupedText(grouped.episodes[0]), c.episode) << c.name;
     EXPECT_EQ(GroupedText(grouped.fields), c.spellFields) << c.name;
     EXPECT_EQ(ErrorsText(grouped.episodes[1].errors), "SEX 3 '9' [] episode")
@@ -263,9 +282,9 @@ TEST_F(ApcProcessorTest, FailedPrepareDropsEveryEarlierReference) {
   ExpectFieldLists(mode, false);
 
   FieldRecord episode = testing_data::ApcEpisode();
-  episode.values["SEX"] = "9";
+  episode.SetValue("SEX", "9");
   spell.episodes = {episode};
-  EXPECT_TRUE(mode.Process(spell));
+  EXPECT_TRUE(mode.Process(spell).grouped());
   EXPECT_EQ(GroupedText(spell.episodes[0]),
             "DGVP:A011 DominantServiceLine:- DominantNpoc:- ServiceLine:[SL02,SL01,SL02]");
   EXPECT_TRUE(spell.episodes[0].errors.empty());
@@ -283,10 +302,10 @@ TEST_F(ApcProcessorTest, ResetReturnsToTheConstructedState) {
   ExpectFieldLists(mode, false);
 
   FieldRecord invalid = testing_data::ApcEpisode();
-  invalid.values["SEX"] = "9";
-  spell.fields.values["Id"] = "S1";
+  invalid.SetValue("SEX", "9");
+  spell.fields.SetValue("Id", "S1");
   spell.episodes = {testing_data::ApcEpisode(), invalid};
-  EXPECT_TRUE(mode.Process(spell));
+  EXPECT_TRUE(mode.Process(spell).grouped());
   const char* kNothing = "DGVP:- DominantServiceLine:- DominantNpoc:- ServiceLine:-";
   EXPECT_EQ(GroupedText(spell.episodes[0]), kNothing);
   EXPECT_EQ(GroupedText(spell.episodes[1]), kNothing);

@@ -25,12 +25,12 @@ TEST(NpocMapping, WritesTheNpocOfTheDominantServiceLine) {
   };
   for (const Case& c : cases) {
     FieldRecord record;
-    if (c.dominant != nullptr) record.values["DominantServiceLine"] = c.dominant;
-    if (c.suppliedNpoc != nullptr) record.values["DominantNpoc"] = c.suppliedNpoc;
+    if (c.dominant != nullptr) record.SetValue("DominantServiceLine", c.dominant);
+    if (c.suppliedNpoc != nullptr) record.SetValue("DominantNpoc", c.suppliedNpoc);
     EXPECT_TRUE(mapping.SetDominantNpoc(record));
     const std::string* npoc = record.FindValue("DominantNpoc");
     EXPECT_EQ(npoc == nullptr ? "-" : *npoc, c.npoc) << (c.dominant ? c.dominant : "(absent)");
-    EXPECT_EQ(record.values.at("DominantServiceLine"), c.dominant ? c.dominant : "");
+    EXPECT_EQ(record.AllValues().at("DominantServiceLine"), c.dominant ? c.dominant : "");
   }
 }
 
@@ -43,7 +43,7 @@ TEST(NpocMapping, DoesNothingUnprepared) {
   mapping.Prepare(data);
   mapping.Reset();
   EXPECT_FALSE(mapping.SetDominantNpoc(record));
-  EXPECT_TRUE(record.values.empty());
+  EXPECT_TRUE(record.AllValues().empty());
 }
 
 TEST(OutputCodeMapping, MapsTheDominantServiceLine) {
@@ -52,14 +52,14 @@ TEST(OutputCodeMapping, MapsTheDominantServiceLine) {
   OutputCodeMapping mapping;
   mapping.Prepare(data);
   FieldRecord mapped, unmapped, absent;
-  mapped.values["DominantServiceLine"] = "SL01";
-  unmapped.values["DominantServiceLine"] = "SL02";
+  mapped.SetValue("DominantServiceLine", "SL01");
+  unmapped.SetValue("DominantServiceLine", "SL02");
   EXPECT_TRUE(mapping.MapDominantServiceLine(mapped));
   EXPECT_TRUE(mapping.MapDominantServiceLine(unmapped));
   EXPECT_TRUE(mapping.MapDominantServiceLine(absent));
-  EXPECT_EQ(mapped.values.at("DominantServiceLine"), "OUT1");
-  EXPECT_EQ(unmapped.values.at("DominantServiceLine"), "SL02");
-  EXPECT_EQ(absent.values.at("DominantServiceLine"), "");
+  EXPECT_EQ(mapped.AllValues().at("DominantServiceLine"), "OUT1");
+  EXPECT_EQ(unmapped.AllValues().at("DominantServiceLine"), "SL02");
+  EXPECT_EQ(absent.AllValues().at("DominantServiceLine"), "");
 }
 
 TEST(OutputCodeMapping, FinishedListIsConvertedAndSortedByByte) {
@@ -80,9 +80,9 @@ TEST(OutputCodeMapping, FinishedListIsConvertedAndSortedByByte) {
   };
   for (const Case& c : cases) {
     FieldRecord episode;
-    episode.lists["ServiceLine"] = c.serviceLines;
+    episode.SetList("ServiceLine", c.serviceLines);
     EXPECT_TRUE(mapping.FinishServiceLines(episode));
-    EXPECT_EQ(episode.lists.at("ServiceLine"), c.finished)
+    EXPECT_EQ(episode.AllLists().at("ServiceLine"), c.finished)
         << ::testing::PrintToString(c.serviceLines);
   }
 }
@@ -104,10 +104,10 @@ TEST(OutputCodeMapping, DoesNothingUnprepared) {
   mapping.Prepare(data);
   mapping.Reset();
   FieldRecord episode;
-  episode.values["DominantServiceLine"] = "SL01";
+  episode.SetValue("DominantServiceLine", "SL01");
   EXPECT_FALSE(mapping.MapDominantServiceLine(episode));
   EXPECT_FALSE(mapping.FinishServiceLines(episode));
-  EXPECT_EQ(episode.values.at("DominantServiceLine"), "SL01");
+  EXPECT_EQ(episode.AllValues().at("DominantServiceLine"), "SL01");
   EXPECT_EQ(episode.FindList("ServiceLine"), nullptr);
 }
 

@@ -46,8 +46,8 @@ TEST(EpisodeDominance, ChoosesTheFirstServiceLineOfHighestRank) {
   };
   for (const Case& c : cases) {
     FieldRecord episode;
-    episode.lists["ServiceLine"] = c.serviceLines;
-    if (c.supplied != nullptr) episode.values["DominantServiceLine"] = c.supplied;
+    episode.SetList("ServiceLine", c.serviceLines);
+    if (c.supplied != nullptr) episode.SetValue("DominantServiceLine", c.supplied);
     EXPECT_EQ(dominance.ChooseDominant(episode), c.chosen)
         << ::testing::PrintToString(c.serviceLines);
     EXPECT_STREQ(DominantOf(episode), c.dominant) << ::testing::PrintToString(c.serviceLines);
@@ -61,8 +61,8 @@ TEST(EpisodeDominance, AbsentListChoosesNothingAndCreatesNothing) {
   ASSERT_TRUE(dominance.Prepare(data));
   FieldRecord episode;
   EXPECT_FALSE(dominance.ChooseDominant(episode));
-  EXPECT_TRUE(episode.values.empty());
-  EXPECT_TRUE(episode.lists.empty());
+  EXPECT_TRUE(episode.AllValues().empty());
+  EXPECT_TRUE(episode.AllLists().empty());
 }
 
 TEST(EpisodeDominance, DoesNothingUnprepared) {
@@ -70,7 +70,7 @@ TEST(EpisodeDominance, DoesNothingUnprepared) {
   data.codeLists["KELDA_dom"] = {{"A", 3}};
   EpisodeDominance dominance;
   FieldRecord episode;
-  episode.lists["ServiceLine"] = {"A"};
+  episode.SetList("ServiceLine", {"A"});
   EXPECT_FALSE(dominance.ChooseDominant(episode));
   ASSERT_TRUE(dominance.Prepare(data));
   dominance.Reset();
@@ -103,7 +103,7 @@ TEST(SpellDominance, ChoosesAcrossEpisodesWithItsOwnRanks) {
     for (const auto& serviceLines : c.episodes) {
       spell.episodes.emplace_back();
       if (serviceLines != std::vector<std::string>{"-"}) {
-        spell.episodes.back().lists["ServiceLine"] = serviceLines;
+        spell.episodes.back().SetList("ServiceLine", serviceLines);
       }
     }
     EXPECT_EQ(dominance.ChooseDominant(spell), c.chosen) << c.name;
@@ -123,13 +123,13 @@ TEST(SpellDominance, SpellWithoutEpisodesKeepsItsFields) {
   SpellDominance dominance;
   ASSERT_TRUE(dominance.Prepare(data));
   Spell spell;
-  spell.fields.values["DominantServiceLine"] = "GIVEN";
+  spell.fields.SetValue("DominantServiceLine", "GIVEN");
   EXPECT_FALSE(dominance.ChooseDominant(spell));
   EXPECT_STREQ(DominantOf(spell.fields), "GIVEN");
 
   dominance.Reset();
   spell.episodes.emplace_back();
-  spell.episodes.back().lists["ServiceLine"] = {"A"};
+  spell.episodes.back().SetList("ServiceLine", {"A"});
   EXPECT_FALSE(dominance.ChooseDominant(spell));
   EXPECT_STREQ(DominantOf(spell.fields), "GIVEN");
 }

@@ -1,4 +1,5 @@
 #include "modes/mode_test_data.h"
+#include "model/field_record_builder.h"
 
 namespace kelda {
 namespace testing_data {
@@ -70,21 +71,26 @@ void FillModeData(ReferenceData& data) {
 }
 
 FieldRecord ApcEpisode() {
-  FieldRecord episode;
-  episode.values = {{"ADMIMETH", "11"},  {"Age", "45"},     {"SEX", "2"},
-                    {"MAINSPEF", "300"}, {"CLASSPAT", "1"}, {"TRETSPEF", "300"},
-                    {"PROCODET", "RXX"}, {"SpellId", "S1"}};
-  episode.lists = {{"Diagnosis", {"I10"}}, {"Procedure", {"K401", "A011", "X999"}}};
-  return episode;
+  return testing::MakeRecord({{"ADMIMETH", "11"},
+                              {"Age", "45"},
+                              {"SEX", "2"},
+                              {"MAINSPEF", "300"},
+                              {"CLASSPAT", "1"},
+                              {"TRETSPEF", "300"},
+                              {"PROCODET", "RXX"},
+                              {"SpellId", "S1"}},
+                             {{"Diagnosis", {"I10"}}, {"Procedure", {"K401", "A011", "X999"}}});
 }
 
 FieldRecord NacEpisode() {
-  FieldRecord episode;
-  episode.values = {{"Age", "25"},       {"ATTENDED", "5"},  {"SEX", "1"},
-                    {"MAINSPEF", "300"}, {"REFSOURC", "05"}, {"TRETSPEF", "300"},
-                    {"PROCODET", "RXX"}};
-  episode.lists = {{"Diagnosis", {"I10"}}, {"Procedure", {"A011"}}};
-  return episode;
+  return testing::MakeRecord({{"Age", "25"},
+                              {"ATTENDED", "5"},
+                              {"SEX", "1"},
+                              {"MAINSPEF", "300"},
+                              {"REFSOURC", "05"},
+                              {"TRETSPEF", "300"},
+                              {"PROCODET", "RXX"}},
+                             {{"Diagnosis", {"I10"}}, {"Procedure", {"A011"}}});
 }
 
 std::string GroupedText(const FieldRecord& record) {

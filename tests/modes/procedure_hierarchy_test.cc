@@ -37,8 +37,8 @@ TEST(ProcedureHierarchy, DgvpIsTheFirstProcedureOfHighestRank) {
   };
   for (const Case& c : cases) {
     FieldRecord episode;
-    episode.lists["Procedure"] = c.procedures;
-    if (c.suppliedDgvp != nullptr) episode.values["DGVP"] = c.suppliedDgvp;
+    episode.SetList("Procedure", c.procedures);
+    if (c.suppliedDgvp != nullptr) episode.SetValue("DGVP", c.suppliedDgvp);
     EXPECT_TRUE(hierarchy.DeriveDgvp(episode));
     ASSERT_NE(episode.FindValue("DGVP"), nullptr);
     EXPECT_EQ(*episode.FindValue("DGVP"), c.dgvp) << ::testing::PrintToString(c.procedures);
@@ -53,7 +53,7 @@ TEST(ProcedureHierarchy, TakesProcedureAndDgvp) {
   FieldRecord episode;
   EXPECT_TRUE(hierarchy.DeriveDgvp(episode));
   EXPECT_NE(episode.FindList("Procedure"), nullptr);
-  EXPECT_EQ(episode.values.at("DGVP"), "");
+  EXPECT_EQ(episode.AllValues().at("DGVP"), "");
 }
 
 TEST(ProcedureHierarchy, DoesNothingUnprepared) {
@@ -61,7 +61,7 @@ TEST(ProcedureHierarchy, DoesNothingUnprepared) {
   data.codeLists["ProcHier"] = {{"A", 1}};
   ProcedureHierarchy hierarchy;
   FieldRecord episode;
-  episode.lists["Procedure"] = {"A"};
+  episode.SetList("Procedure", {"A"});
   EXPECT_FALSE(hierarchy.DeriveDgvp(episode));
 
   ASSERT_TRUE(hierarchy.Prepare(data));

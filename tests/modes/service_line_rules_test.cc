@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "modes/mode_test_data.h"
-#include "rules/trigger_position_error.h"
 
 namespace kelda {
 namespace {
@@ -18,7 +17,9 @@ class ServiceLineRulesTest : public ::testing::Test {
   void SetUp() override { testing_data::FillModeData(data); }
 
   std::vector<std::string> Assigned(FieldRecord& episode, bool expected) {
-    EXPECT_EQ(rules.Assign(episode), expected);
+    EvaluationContext context;
+    EXPECT_EQ(rules.Assign(episode, context), expected);
+    EXPECT_FALSE(context.stopped());
     const std::vector<std::string>* list = episode.FindList("ServiceLine");
     return list == nullptr ? std::vector<std::string>{"(absent)"} : *list;
   }
@@ -51,13 +52,13 @@ TEST_F(ServiceLineRulesTest, AppendsEachMatchInRuleKeyOrder) {
   ASSERT_TRUE(rules.Prepare(data, lookup, "APC"));
 
   FieldRecord cardiac;
-  cardiac.lists["Diagnosis"] = {"I10"};
+  cardiac.SetList("Diagnosis", {"I10"});
   EXPECT_EQ(Assigned(cardiac, true),
             (std::vector<std::string>{"bare", "one", "ten", "two", "two"}));
 
   FieldRecord supplied;
-  supplied.lists["ServiceLine"] = {"given"};
-  supplied.lists["Diagnosis"] = {"J181"};
+  supplied.SetList("ServiceLine", {"given"});
+  supplied.SetList("Diagnosis", {"J181"});
   EXPECT_EQ(Assigned(supplied, true),
             (std::vector<std::string>{"given", "bare", "ten", "two", "two"}));
 }
@@ -68,7 +69,7 @@ TEST_F(ServiceLineRulesTest, NoMatchLeavesAnEmptyList) {
   AddRule(data, "APC", "R2", "NEVER", "two", "ALWAYS");
   ASSERT_TRUE(rules.Prepare(data, lookup, "APC"));
   FieldRecord episode;
-  episode.lists["Diagnosis"] = {"J181"};
+  episode.SetList("Diagnosis", {"J181"});
   EXPECT_EQ(Assigned(episode, false), std::vector<std::string>{});
 }
 
@@ -79,14 +80,17 @@ TEST_F(ServiceLineRulesTest, ResetForgetsTheSet) {
   EXPECT_EQ(Assigned(episode, false), std::vector<std::string>{"(absent)"});
 }
 
-TEST_F(ServiceLineRulesTest, UnreadableTriggerPositionPassesThrough) {
+TEST_F(ServiceLineRulesTest, UnreadableTriggerPositionStopsTheRules) {
   AddRule(data, "APC", "R0", "ALWAYS", "trig", "TRIGGER");
   ASSERT_TRUE(rules.Prepare(data, lookup, "APC"));
   FieldRecord episode;
-  episode.lists["Procedure"] = {"A011", "I10"};
-  episode.values["GateTriggerField"] = "Procedure";
-  episode.values["GateTriggerPos"] = "first";
-  EXPECT_THROW(rules.Assign(episode), TriggerPositionError);
+  episode.SetList("Procedure", {"A011", "I10"});
+  episode.SetValue("GateTriggerField", "Procedure");
+  episode.SetValue("GateTriggerPos", "first");
+  EvaluationContext context;
+  EXPECT_FALSE(rules.Assign(episode, context));
+  EXPECT_STREQ(context.stopReason(), "invalid stoi argument");
+  EXPECT_EQ(episode.FindList("ServiceLine"), nullptr);
 }
 
 }  // namespace

@@ -13,8 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "golden_cases.h"
 #include "kelda/kelda_2223.h"
+#include "support/golden_cases.h"
+#include "support/plugin_answers.h"
 
 namespace {
 

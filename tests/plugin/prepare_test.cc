@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "../robustness/data_file_writer.h"
-#include "golden_cases.h"
 #include "kelda/kelda_2223.h"
+#include "support/data_files.h"
+#include "support/golden_cases.h"
+#include "support/plugin_answers.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 

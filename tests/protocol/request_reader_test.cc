@@ -48,17 +48,14 @@ TEST(RequestReader, FillsRecordsByMemberKind) {
   EXPECT_EQ(request.extraSpellItems, (std::vector<std::string>{"Id", "DGVP"}));
   EXPECT_TRUE(request.extraEpisodeItems.empty());
 
-  EXPECT_EQ(spell.fields.values, (std::map<std::string, std::string>{
-                                     {"Code", "a"}, {"Id", "S1"}, {"Trailing", "t"}}));
-  EXPECT_EQ(spell.fields.lists,
-            (std::map<std::string, std::vector<std::string>>{{"Code", {"b", "c"}}}));
+  EXPECT_EQ(spell.fields.AllValues(),
+            (FieldRecord::ValueMap{{"Code", "a"}, {"Id", "S1"}, {"Trailing", "t"}}));
+  EXPECT_EQ(spell.fields.AllLists(), (FieldRecord::ListMap{{"Code", {"b", "c"}}}));
   ASSERT_EQ(spell.episodes.size(), 2u);
   const FieldRecord& first = spell.episodes[0];
-  EXPECT_EQ(first.values,
-            (std::map<std::string, std::string>{{"Age", "46"}, {"Id", "E1"}}));
-  EXPECT_EQ(first.lists, (std::map<std::string, std::vector<std::string>>{
-                             {"Diagnosis", {"I21", "J18", "K40"}}}));
-  EXPECT_EQ(spell.episodes[1].values.at("Id"), "E2");
+  EXPECT_EQ(first.AllValues(), (FieldRecord::ValueMap{{"Age", "46"}, {"Id", "E1"}}));
+  EXPECT_EQ(first.AllLists(), (FieldRecord::ListMap{{"Diagnosis", {"I21", "J18", "K40"}}}));
+  EXPECT_EQ(spell.episodes[1].AllValues().at("Id"), "E2");
   EXPECT_EQ(spell.resultRecord, &spell.fields);
 }
 
@@ -67,7 +64,7 @@ TEST(RequestReader, TakesStringsUpToAnEscapedNul) {
   Spell spell;
   ASSERT_TRUE(ReadRequest(R"({"Group":"AP\u0000C","Spell":{"Id":"ab\u0000cd"}})", request, spell));
   EXPECT_EQ(request.group, "AP");
-  EXPECT_EQ(spell.fields.values.at("Id"), "ab");
+  EXPECT_EQ(spell.fields.AllValues().at("Id"), "ab");
 }
 
 TEST(RequestReader, ParsesDeepNestingWithoutRecursion) {

@@ -29,13 +29,13 @@ std::string WriteOne(const std::string& name, const FieldRecord& record) {
 
 TEST(WriteField, WritesByFieldTypeFromTheMatchingMap) {
   FieldRecord record;
-  record.values["Id"] = "";
-  record.values["Diagnosis"] = "given as a string";
-  record.values["SpellId"] = "S1";
-  record.values["sex"] = "1";
-  record.lists["ServiceLine"] = {};
-  record.lists["Procedure"] = {"K401", "Y\"1\\"};
-  record.lists["Age"] = {"45"};
+  record.SetValue("Id", "");
+  record.SetValue("Diagnosis", "given as a string");
+  record.SetValue("SpellId", "S1");
+  record.SetValue("sex", "1");
+  record.SetList("ServiceLine", {});
+  record.SetList("Procedure", {"K401", "Y\"1\\"});
+  record.SetList("Age", {"45"});
   struct {
     const char* name;
     const char* json;
@@ -58,33 +58,34 @@ TEST(ResponseWriter, ErrorObjectsFollowTheSectionRule) {
   spell.fields.errors.emplace_back("Id", "", kBlankCode, ErrorSection::Spell);
   spell.episodes.emplace_back();
   FieldRecord& episode = spell.episodes.back();
-  episode.values["Id"] = "E1";
+  episode.SetValue("Id", "E1");
   episode.errors.emplace_back("Id", "", kBlankCode, ErrorSection::Spell);
   episode.errors.emplace_back("Procedure", "X99", -1, kInvalidCode);
   episode.errors.emplace_back("Age", "bad\x01", kInvalidCode, ErrorSection::Episode);
   Request request;
-  EXPECT_EQ(Respond(spell, request, nullptr),
-            R"({"Success":false,"Errors":[)"
-            R"({"Field":"PLUGIN","Message":"Unknown grouping method, please use APC/NAC","Value":"","Index":"","Section":"episode"},)"
-            R"({"Field":"Id","Message":"is blank","Value":"","Index":""}],)"
-            R"("Episodes":[{"Id":"E1","Success":false,"Errors":[)"
-            R"({"Field":"Id","Message":"is blank","Value":"","Index":"","Section":"spell"},)"
-            R"({"Field":"Procedure","Message":"is invalid","Value":"X99","Index":"-1"},)"
-            R"({"Field":"Age","Message":"is invalid","Value":"bad\u0001","Index":""}]}]})");
+  EXPECT_EQ(
+      Respond(spell, request, nullptr),
+      R"({"Success":false,"Errors":[)"
+      R"({"Field":"PLUGIN","Message":"Unknown grouping method, please use APC/NAC","Value":"","Index":"","Section":"episode"},)"
+      R"({"Field":"Id","Message":"is blank","Value":"","Index":""}],)"
+      R"("Episodes":[{"Id":"E1","Success":false,"Errors":[)"
+      R"({"Field":"Id","Message":"is blank","Value":"","Index":"","Section":"spell"},)"
+      R"({"Field":"Procedure","Message":"is invalid","Value":"X99","Index":"-1"},)"
+      R"({"Field":"Age","Message":"is invalid","Value":"bad\u0001","Index":""}]}]})");
 }
 
 TEST(ResponseWriter, OutputFieldsAndExtrasOnlyWhenGrouped) {
   Spell spell;
   spell.fields.success = true;
-  spell.fields.values["Id"] = "S1";
-  spell.fields.values["DominantServiceLine"] = "SL1";
+  spell.fields.SetValue("Id", "S1");
+  spell.fields.SetValue("DominantServiceLine", "SL1");
   spell.episodes.emplace_back();
   FieldRecord& episode = spell.episodes.back();
   episode.success = true;
-  episode.values["Id"] = "E1";
-  episode.values["DGVP"] = "K401";
-  episode.values["DominantServiceLine"] = "SL1";
-  episode.lists["ServiceLine"] = {"SL1"};
+  episode.SetValue("Id", "E1");
+  episode.SetValue("DGVP", "K401");
+  episode.SetValue("DominantServiceLine", "SL1");
+  episode.SetList("ServiceLine", {"SL1"});
   Request request;
   request.extraSpellItems = {"Id", "Unknown"};
   request.extraEpisodeItems = {"DGVP"};
@@ -102,10 +103,10 @@ TEST(ResponseWriter, OutputFieldsAndExtrasOnlyWhenGrouped) {
 
 TEST(ResponseWriter, SpellLevelFieldsComeFromTheResultRecord) {
   Spell spell;
-  spell.fields.values["Id"] = "S1";
+  spell.fields.SetValue("Id", "S1");
   spell.episodes.emplace_back();
   spell.episodes[0].success = true;
-  spell.episodes[0].values["DGVP"] = "K401";
+  spell.episodes[0].SetValue("DGVP", "K401");
   spell.resultRecord = &spell.episodes[0];
   Request request;
   request.extraSpellItems = {"DGVP"};

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "refdata/data_file_codec.h"
-#include "refdata/refdata_test_files.h"
+#include "support/test_files.h"
 
 namespace kelda {
 namespace {
@@ -69,11 +69,14 @@ TEST(Blowfish, MatchesPublishedVectors) {
   }
 }
 
-TEST(Blowfish, RefusesEmptyKey) {
+TEST(Blowfish, RefusesEmptyKeyAndKeyBeyondWhatTheScheduleReads) {
   Blowfish blowfish;
   const uint8_t byte = 0;
   EXPECT_FALSE(blowfish.SetKey(&byte, 0));
   EXPECT_FALSE(blowfish.SetKey(nullptr, 4));
+  const std::vector<uint8_t> key(73, 0x5A);
+  EXPECT_TRUE(blowfish.SetKey(key.data(), 72));
+  EXPECT_FALSE(blowfish.SetKey(key.data(), 73));
 }
 
 TEST(Blowfish, BufferHalvesAreLittleEndian) {
@@ -152,12 +155,12 @@ TEST(Blowfish, DataFileLayoutAgreesWithOpenssl) {
     SCOPED_TRACE(std::to_string(enciphered.size() / 8) + " blocks");
     const std::string padded = text + std::string(enciphered.size() - text.size(), kBlockFiller);
 
-    kelda_test::TempDirectory dir;
-    kelda_test::WriteBytes(dir.path() + "ours.bin", ReverseHalves(enciphered));
+    kelda_test::TemporaryFolder dir;
+    ASSERT_TRUE(kelda_test::WriteBytes(dir.path() + "ours.bin", ReverseHalves(enciphered)));
     ASSERT_EQ(RunOpenssl("-d", key, dir.path() + "ours.bin", dir.path() + "theirs_plain.bin"), 0);
     EXPECT_EQ(ReverseHalves(kelda_test::ReadBytes(dir.path() + "theirs_plain.bin")), padded);
 
-    kelda_test::WriteBytes(dir.path() + "plain.bin", ReverseHalves(padded));
+    ASSERT_TRUE(kelda_test::WriteBytes(dir.path() + "plain.bin", ReverseHalves(padded)));
     ASSERT_EQ(RunOpenssl("-e", key, dir.path() + "plain.bin", dir.path() + "theirs.bin"), 0);
     EXPECT_EQ(ReverseHalves(kelda_test::ReadBytes(dir.path() + "theirs.bin")), enciphered);
   }

@@ -86,6 +86,39 @@ if(NOT shown EQUAL -1 OR NOT shown_other EQUAL -1)
   set(failures "${failures}\nthe data key appeared in the output")
 endif()
 
+# Keys: the cipher reads 72 bytes, so a longer key is refused with the
+# reason; one past its 56-byte design length works with a warning.
+string(REPEAT "k" 100 long_key)
+file(WRITE ${WORK_DIR}/long_key.txt "${long_key}\n")
+run(2 check_long_key ${env} ${KELDA} data check --key-file ${WORK_DIR}/long_key.txt ${SAMPLE_DIR})
+expect_in(check_long_key "is 100 bytes long; the cipher reads only the first 72")
+run(2 build_long_key ${env} ${KELDA} data build --key-file ${WORK_DIR}/long_key.txt
+    ${SAMPLE_SOURCES} ${WORK_DIR}/long_key_out)
+string(REPEAT "k" 60 wide_key)
+file(WRITE ${WORK_DIR}/wide_key.txt "${wide_key}\n")
+run(0 build_wide_key ${env} ${KELDA} data build --key-file ${WORK_DIR}/wide_key.txt
+    ${SAMPLE_SOURCES} ${WORK_DIR}/wide_key_out)
+run(0 check_wide_key ${env} ${KELDA} data check --key-file ${WORK_DIR}/wide_key.txt
+    ${WORK_DIR}/wide_key_out)
+expect_in(check_wide_key "60 bytes long, beyond the cipher's design length of 56 bytes")
+expect_in(check_wide_key "OK: CS_Prepare would succeed")
+
+# A copy cut on a block boundary while it was being replaced: the last row
+# is cut in its last field, so it still has its two fields and loads, but
+# the file does not end in a line feed and filler.
+file(COPY ${SAMPLE_DIR} DESTINATION ${WORK_DIR}/torn)
+file(READ ${SAMPLE_SOURCES}/ServiceLineToOutputCode.csv codes)
+string(LENGTH "${codes}SLTORN,X" torn_length)
+math(EXPR padding "(8 - ${torn_length} % 8) % 8")
+string(REPEAT "X" ${padding} more)
+file(WRITE ${WORK_DIR}/torn.csv "${codes}SLTORN,X${more}")
+run(0 encrypt_torn ${env} ${KELDA} data encrypt ${WORK_DIR}/torn.csv
+    ${WORK_DIR}/torn/ServiceLineToOutputCode.csv.enc)
+run(0 check_torn ${env} ${KELDA} data check ${WORK_DIR}/torn)
+expect_in(check_torn "ServiceLineToOutputCode.csv.enc")
+expect_in(check_torn "may be a copy cut while it was being replaced")
+run(1 check_torn_strict ${env} ${KELDA} data check --strict ${WORK_DIR}/torn)
+
 # Usage and file errors.
 run(2 check_no_folder ${env} ${KELDA} data check ${WORK_DIR}/absent)
 run(2 check_no_argument ${env} ${KELDA} data check)

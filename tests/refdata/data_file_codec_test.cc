@@ -5,7 +5,8 @@
 #include <string>
 
 #include "refdata/encrypted_csv_reader.h"
-#include "refdata/refdata_test_files.h"
+#include "support/data_files.h"
+#include "support/test_files.h"
 
 namespace kelda {
 namespace {
@@ -37,9 +38,9 @@ TEST(DataFileCodec, FillerReadsAsNothing) {
     int32_t rows;
   };
   const Case cases[] = {{"a,b\n", 1}, {"a,b\nc", 2}, {"a,b\nc,", 1}, {"a,\"b\n", 1}};
-  kelda_test::TempDirectory dir;
+  kelda_test::TemporaryFolder dir;
   for (const Case& c : cases) {
-    kelda_test::WriteEncipheredFile(dir.path() + "f.enc", c.text, kKey);
+    ASSERT_TRUE(kelda_test::WriteEncipheredFile(dir.path() + "f.enc", c.text, kKey));
     EncryptedCsvReader reader;
     ASSERT_TRUE(reader.Open(dir.path() + "f.enc", kKey, CsvOptions{}));
     int32_t rows = 0;

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "refdata/blowfish.h"
-#include "refdata/refdata_test_files.h"
+#include "support/data_files.h"
+#include "support/test_files.h"
 
 namespace kelda {
 namespace {
@@ -29,9 +30,9 @@ std::string Dump(EncryptedCsvReader& reader) {
 }
 
 std::string ReadAll(const std::string& text, bool skipHeader) {
-  kelda_test::TempDirectory dir;
+  kelda_test::TemporaryFolder dir;
   const std::string path = dir.path() + "file.csv.enc";
-  kelda_test::WriteEncipheredFile(path, text, kKey);
+  EXPECT_TRUE(kelda_test::WriteEncipheredFile(path, text, kKey));
   EncryptedCsvReader reader;
   CsvOptions options;
   options.skipHeader = skipHeader;
@@ -103,9 +104,9 @@ TEST(EncryptedCsvReader, HeaderWithoutLineFeedDiscardsFirstChunk) {
 }
 
 TEST(EncryptedCsvReader, CountsLinesFromTheFileStart) {
-  kelda_test::TempDirectory dir;
+  kelda_test::TemporaryFolder dir;
   const std::string path = dir.path() + "lines.csv.enc";
-  kelda_test::WriteEncipheredFile(path, "header\na\n\"b\nc\"\nd\ne", kKey);
+  ASSERT_TRUE(kelda_test::WriteEncipheredFile(path, "header\na\n\"b\nc\"\nd\ne", kKey));
   EncryptedCsvReader reader;
   CsvOptions options;
   options.skipHeader = true;
@@ -121,23 +122,23 @@ TEST(EncryptedCsvReader, CountsLinesFromTheFileStart) {
 }
 
 TEST(EncryptedCsvReader, MissingFileOrEmptyKeyDoesNotOpen) {
-  kelda_test::TempDirectory dir;
+  kelda_test::TemporaryFolder dir;
   EncryptedCsvReader missing;
   EXPECT_FALSE(missing.Open(dir.path() + "absent.csv.enc", kKey, CsvOptions{}));
   EXPECT_EQ(missing.ReadRow(), 0);
 
-  kelda_test::WriteEncipheredFile(dir.path() + "present.csv.enc", "a\n", kKey);
+  ASSERT_TRUE(kelda_test::WriteEncipheredFile(dir.path() + "present.csv.enc", "a\n", kKey));
   EncryptedCsvReader unkeyed;
   EXPECT_FALSE(unkeyed.Open(dir.path() + "present.csv.enc", "", CsvOptions{}));
   EXPECT_EQ(unkeyed.ReadRow(), 0);
 }
 
 TEST(EncryptedCsvReader, PartialFinalBlockStaysInsideTheBuffer) {
-  kelda_test::TempDirectory dir;
+  kelda_test::TemporaryFolder dir;
   const std::string path = dir.path() + "odd.csv.enc";
-  kelda_test::WriteEncipheredFile(path, "a,b\nc,d\n", kKey);
+  ASSERT_TRUE(kelda_test::WriteEncipheredFile(path, "a,b\nc,d\n", kKey));
   const std::string bytes = kelda_test::ReadBytes(path);
-  kelda_test::WriteBytes(path, bytes + "xyz");  // 3 stray bytes
+  ASSERT_TRUE(kelda_test::WriteBytes(path, bytes + "xyz"));  // 3 stray bytes
   EncryptedCsvReader reader;
   ASSERT_TRUE(reader.Open(path, kKey, CsvOptions{}));
   ASSERT_EQ(reader.ReadRow(), 2);
@@ -150,9 +151,9 @@ TEST(EncryptedCsvReader, PartialFinalBlockStaysInsideTheBuffer) {
 }
 
 TEST(EncryptedCsvReader, WrongKeyYieldsNoise) {
-  kelda_test::TempDirectory dir;
+  kelda_test::TemporaryFolder dir;
   const std::string path = dir.path() + "keyed.csv.enc";
-  kelda_test::WriteEncipheredFile(path, "ADMIMETH,11\nADMIMETH,12\n", kKey);
+  ASSERT_TRUE(kelda_test::WriteEncipheredFile(path, "ADMIMETH,11\nADMIMETH,12\n", kKey));
   EncryptedCsvReader reader;
   ASSERT_TRUE(reader.Open(path, "another_key_0000", CsvOptions{}));
   const int32_t count = reader.ReadRow();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -233,6 +234,55 @@ TEST(FlatCodeSet, IterationSeesEveryCodeOnceAfterGrowth) {
   std::unordered_set<std::string> seen;
   for (const std::string& code : set) EXPECT_TRUE(seen.insert(code).second) << code;
   EXPECT_EQ(seen, expected);
+}
+
+}  // namespace
+}  // namespace kelda
+
+namespace kelda {
+namespace {
+
+uint32_t MultiplicativeInverse(uint32_t odd) {
+  uint32_t inverse = odd;  // Newton's iteration doubles the correct low bits
+  for (int i = 0; i < 5; ++i) inverse *= 2 - odd * inverse;
+  return inverse;
+}
+
+uint32_t UndoXorShift(uint32_t h, int shift) {
+  for (int done = shift; done < 32; done += shift) h ^= h >> done;
+  return h;
+}
+
+// The four-byte code whose unseeded hash is `hash`: every step of the hash
+// of a four-byte code can be undone.
+std::string CodeWithUnseededHash(uint32_t hash) {
+  uint32_t h = UndoXorShift(hash, 16);
+  h *= MultiplicativeInverse(0xC2B2AE35u);
+  h = UndoXorShift(h, 13);
+  h *= MultiplicativeInverse(0x85EBCA6Bu);
+  h = UndoXorShift(h, 16);
+  h *= MultiplicativeInverse(0xC2B2AE35u);  // the empty tail
+  h = UndoXorShift(h, 15);
+  h *= MultiplicativeInverse(0x85EBCA6Bu);
+  const uint32_t word = h ^ 0x9E3779B9u ^ 4u;
+  std::string code(4, '\0');
+  std::memcpy(&code[0], &word, 4);
+  return code;
+}
+
+TEST(FlatCodeTable, CodesCraftedAgainstTheUnseededHashDoNotPileUp) {
+  if (HashSeed() == 0) GTEST_SKIP() << "KELDA_HASH_SEED=0 asks for the unseeded hash";
+  // 20,000 codes whose unseeded hashes share their low 16 bits: unseeded,
+  // all of them would start probing at the same slot.
+  constexpr uint32_t kCodes = 20000;
+  FlatCodeSet crafted;
+  for (uint32_t i = 1; i <= kCodes; ++i) {
+    const std::string code = CodeWithUnseededHash(i << 16);
+    ASSERT_EQ(SeededHashCode(code, 0), i << 16);
+    crafted.insert(code);
+  }
+  ASSERT_EQ(crafted.size(), kCodes);
+  EXPECT_LT(crafted.longestProbe(), 200u);
 }
 
 }  // namespace

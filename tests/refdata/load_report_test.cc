@@ -12,7 +12,7 @@ namespace {
 
 using kelda_test::DataFileTexts;
 using kelda_test::MinimalDataFiles;
-using kelda_test::TempDirectory;
+using kelda_test::TemporaryFolder;
 using kelda_test::WriteDataFiles;
 
 class LoadReporting : public testing::Test {
@@ -31,7 +31,7 @@ class LoadReporting : public testing::Test {
     return none;
   }
 
-  TempDirectory dir_;
+  TemporaryFolder dir_;
   ReferenceData data_;
   LoadReport report_;
 };

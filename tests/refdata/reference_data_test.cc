@@ -5,13 +5,14 @@
 #include <string>
 
 #include "refdata/reference_data_test_files.h"
+#include "support/data_files.h"
 
 namespace kelda {
 namespace {
 
 using kelda_test::DataFileTexts;
 using kelda_test::MinimalDataFiles;
-using kelda_test::TempDirectory;
+using kelda_test::TemporaryFolder;
 using kelda_test::WriteDataFiles;
 
 class ReferenceDataLoad : public testing::Test {
@@ -21,7 +22,7 @@ class ReferenceDataLoad : public testing::Test {
     return data_.Load(dir_.path());
   }
 
-  TempDirectory dir_;
+  TemporaryFolder dir_;
   ReferenceData data_;
 };
 
@@ -165,6 +166,20 @@ TEST_F(ReferenceDataLoad, UsesTheDataKey) {
   EXPECT_EQ(data_.Load(dir_.path()).status, LoadStatus::FileNotOpened);
   data_.dataKey = kDefaultDataKey;
   EXPECT_TRUE(data_.Load(dir_.path()).ok());
+}
+
+TEST_F(ReferenceDataLoad, KeyLongerThanTheCipherReadsOpensNothing) {
+  // The cipher reads 72 key bytes: a longer key would read the same data as
+  // its first 72 bytes, so two different keys would open the same files.
+  const std::string readable(72, 'k');
+  for (const auto& file : MinimalDataFiles()) {
+    kelda_test::WriteEncipheredFile(dir_.path() + file.first, file.second, readable);
+  }
+  data_.dataKey = readable;
+  EXPECT_TRUE(data_.Load(dir_.path()).ok());
+  data_.dataKey = readable + std::string(28, 'x');
+  EXPECT_EQ(data_.Load(dir_.path()).status, LoadStatus::FileNotOpened);
+  EXPECT_TRUE(data_.validationLists.empty());
 }
 
 TEST(ReferenceData, NewStoreIsEmptyWithDefaultKeyAndClearEmpties) {

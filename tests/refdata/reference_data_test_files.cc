@@ -1,5 +1,9 @@
 #include "refdata/reference_data_test_files.h"
 
+#include <gtest/gtest.h>
+
+#include "support/data_files.h"
+
 namespace kelda_test {
 
 DataFileTexts MinimalDataFiles() {
@@ -17,8 +21,11 @@ DataFileTexts MinimalDataFiles() {
   };
 }
 
-void WriteDataFiles(const TempDirectory& dir, const DataFileTexts& files) {
-  for (const auto& file : files) WriteEncipheredFile(dir.path() + file.first, file.second);
+void WriteDataFiles(const TemporaryFolder& dir, const DataFileTexts& files) {
+  for (const auto& file : files) {
+    EXPECT_TRUE(WriteEncipheredFile(dir.path() + file.first, file.second, kelda::kDefaultDataKey))
+        << file.first;
+  }
 }
 
 std::string RuleNameOf(const kelda::ReferenceData& data, const kelda::ConditionList* conditions) {

@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
-#include "refdata/refdata_test_files.h"
 #include "refdata/reference_data.h"
+#include "support/test_files.h"
 
 namespace kelda_test {
 
@@ -15,7 +15,7 @@ using DataFileTexts = std::map<std::string, std::string>;
 DataFileTexts MinimalDataFiles();
 
 // Writes each text enciphered with the default key under its file name.
-void WriteDataFiles(const TempDirectory& dir, const DataFileTexts& files);
+void WriteDataFiles(const TemporaryFolder& dir, const DataFileTexts& files);
 
 // The name under which `conditions` is held in `data.ruleDefinitions`.
 std::string RuleNameOf(const kelda::ReferenceData& data, const kelda::ConditionList* conditions);

@@ -11,7 +11,7 @@ namespace {
 using kelda_test::DataFileTexts;
 using kelda_test::DumpRuleSet;
 using kelda_test::MinimalDataFiles;
-using kelda_test::TempDirectory;
+using kelda_test::TemporaryFolder;
 using kelda_test::WriteDataFiles;
 
 const char* const kHeader = "Mode,Set,Key,Rule,ServiceLine,Unused,Gate,Label\n";
@@ -54,7 +54,7 @@ class RuleLoaders : public testing::Test {
     return DumpRuleSet(data_, set->second);
   }
 
-  TempDirectory dir_;
+  TemporaryFolder dir_;
   ReferenceData data_;
 };
 

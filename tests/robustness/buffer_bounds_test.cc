@@ -7,60 +7,51 @@
 
 #include <gtest/gtest.h>
 
-#include "host_calls.h"
 #include "kelda/kelda_2223.h"
+#include "support/buffer_rules.h"
+#include "support/plugin_answers.h"
+#include "support/response_shape.h"
+#include "support/sample_data.h"
 
 namespace {
 
 constexpr uint32_t kMinimumProcessBuffer = 256;
 constexpr uint32_t kPastTheEnd = 16;
 
-const char* const kRequests[] = {
-    // Grouped with the sample data (two episodes, an extra item); without
-    // it, the grouping-method error.
-    R"({"Group":"APC","Spell":{"Id":"S0002","Episodes":[{"Id":"E0002","SpellId":"S0002",)"
-    R"("PROCODET":"RXX01","Age":"67","SEX":"2","CLASSPAT":"1","ADMIMETH":"21","MAINSPEF":"300",)"
-    R"("TRETSPEF":"320","Diagnosis":["I500","E119"],"Procedure":[]},{"Id":"E0003",)"
-    R"("SpellId":"S0002","PROCODET":"RXX01","Age":"67","SEX":"2","CLASSPAT":"1",)"
-    R"("ADMIMETH":"21","MAINSPEF":"320","TRETSPEF":"320","Diagnosis":["I219"],)"
-    R"("Procedure":["K401","K451"]}]},"ExtraEpisodeItems":["DGVP"]})",
-    R"({"Group":"NAC","Spell":{"Id":"S0004","Episodes":[{"Id":"E0005","SpellId":"S0004",)"
-    R"("PROCODET":"RXX01","Age":"52","SEX":"2","ATTENDED":"5","REFSOURC":"03","MAINSPEF":"320",)"
-    R"("TRETSPEF":"320","Diagnosis":["I480"],"Procedure":["K401"]}]}})",
-    // Validation errors with escaped texts.
-    R"({"Group":"APC","Spell":{"Id":"\"quoted\"\n","Episodes":[{"Id":"E\t1"},{"SpellId":"x"}]}})",
-    R"({"Group":"unknown","Spell":{"Episodes":[{"Id":"E1"},{"Id":"E2"}]}})",
-    "{}",
-};
+// Grouped with the sample data (APC with two episodes and an extra item,
+// NAC); without it, the grouping-method error. Then validation errors with
+// escaped texts, an unknown mode and a text that is no grouping request.
+std::vector<std::string> Requests() {
+  return {
+      kelda_test::ExampleSpellRequest("S0002"),
+      kelda_test::ExampleSpellRequest("S0004"),
+      R"({"Group":"APC","Spell":{"Id":"\"quoted\"\n","Episodes":[{"Id":"E\t1"},{"SpellId":"x"}]}})",
+      R"({"Group":"unknown","Spell":{"Episodes":[{"Id":"E1"},{"Id":"E2"}]}})",
+      "{}",
+  };
+}
 
-class BufferBounds : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    const std::string folder = kelda_test::SampleDataFolder();
-    if (!folder.empty()) {
-      ASSERT_TRUE(CS_Prepare(folder.c_str()));
-    }
-  }
-};
+using BufferBounds = kelda_test::SamplePreparedTest;
 
 TEST_F(BufferBounds, ProcessWritesOnlyInsideTheBufferAtEverySize) {
-  for (const char* request : kRequests) {
+  for (const std::string& request : Requests()) {
     const std::string full = kelda_test::ProcessFully(request);
     ASSERT_TRUE(kelda_test::IsJsonObject(full)) << full;
-    auto process = [request](char* buffer, uint32_t bufferSize) {
-      return CS_Process(0, request, buffer, bufferSize);
+    auto process = [&request](char* buffer, uint32_t bufferSize) {
+      return CS_Process(0, request.c_str(), buffer, bufferSize);
     };
     const uint32_t last = static_cast<uint32_t>(full.size()) + kPastTheEnd;
     for (uint32_t size = 0; size <= last; ++size) {
-      kelda_test::ExpectBufferRules(process, full, size, kMinimumProcessBuffer, request);
-      if (HasFatalFailure()) return;
+      const std::string breach =
+          kelda_test::BufferRuleBreach(process, full, size, kMinimumProcessBuffer);
+      ASSERT_EQ(breach, "") << request;
     }
   }
 }
 
 TEST_F(BufferBounds, ProcessWithANullBufferReturnsZeroAtAnySize) {
   for (uint32_t size : {0u, 255u, 256u, 4096u, UINT32_MAX}) {
-    EXPECT_EQ(CS_Process(0, kRequests[0], nullptr, size), 0u) << size;
+    EXPECT_EQ(CS_Process(0, Requests()[0].c_str(), nullptr, size), 0u) << size;
   }
 }
 
@@ -70,8 +61,7 @@ TEST_F(BufferBounds, SchemaWritesOnlyInsideTheBufferAtEverySize) {
   auto schema = [](char* buffer, uint32_t bufferSize) { return CS_GetSchema(buffer, bufferSize); };
   const uint32_t last = static_cast<uint32_t>(full.size()) + kPastTheEnd;
   for (uint32_t size = 0; size <= last; ++size) {
-    kelda_test::ExpectBufferRules(schema, full, size, 0, "schema");
-    if (HasFatalFailure()) return;
+    ASSERT_EQ(kelda_test::BufferRuleBreach(schema, full, size, 0), "");
   }
 }
 

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host_calls.h"
 #include "kelda/kelda_2223.h"
+#include "support/plugin_answers.h"
 
 namespace {
 
@@ -18,18 +18,9 @@ constexpr int kRounds = 40;
 
 const std::vector<std::string>& Requests() {
   static const std::vector<std::string> requests = {
-      R"({"Group":"APC","Spell":{"Id":"S0001","Episodes":[{"Id":"E0001","SpellId":"S0001",)"
-      R"("PROCODET":"RXX01","Age":"45","SEX":"1","CLASSPAT":"1","ADMIMETH":"11",)"
-      R"("MAINSPEF":"100","TRETSPEF":"100","Diagnosis":["I219","I10X"],"Procedure":["K401"]}]}})",
-      R"({"Group":"APC","Spell":{"Id":"S0002","Episodes":[{"Id":"E0002","SpellId":"S0002",)"
-      R"("PROCODET":"RXX01","Age":"67","SEX":"2","CLASSPAT":"1","ADMIMETH":"21",)"
-      R"("MAINSPEF":"300","TRETSPEF":"320","Diagnosis":["I500","E119"],"Procedure":[]},)"
-      R"({"Id":"E0003","SpellId":"S0002","PROCODET":"RXX01","Age":"67","SEX":"2",)"
-      R"("CLASSPAT":"1","ADMIMETH":"21","MAINSPEF":"320","TRETSPEF":"320",)"
-      R"("Diagnosis":["I219"],"Procedure":["K401","K451"]}]},"ExtraEpisodeItems":["DGVP"]})",
-      R"({"Group":"NAC","Spell":{"Id":"S0004","Episodes":[{"Id":"E0005","SpellId":"S0004",)"
-      R"("PROCODET":"RXX01","Age":"52","SEX":"2","ATTENDED":"5","REFSOURC":"03",)"
-      R"("MAINSPEF":"320","TRETSPEF":"320","Diagnosis":["I480"],"Procedure":["K401"]}]}})",
+      kelda_test::ExampleSpellRequest("S0001"),
+      kelda_test::ExampleSpellRequest("S0002"),
+      kelda_test::ExampleSpellRequest("S0004"),
       R"({"Group":"NAC","Spell":{"Id":"S9","Episodes":[]}})",
       R"({"Group":"APC","Spell":{"Id":"S8","Episodes":[{"Id":"E1"},{"SpellId":"S8","Age":"x"}]}})",
       R"({"Group":"apc","Spell":{"Episodes":[{"Id":"E1"}]}})",
@@ -41,20 +32,12 @@ const std::vector<std::string>& Requests() {
   return requests;
 }
 
-class ConcurrentGrouping : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    const std::string folder = kelda_test::SampleDataFolder();
-    if (!folder.empty()) {
-      ASSERT_TRUE(CS_Prepare(folder.c_str()));
-    }
-  }
-};
+using ConcurrentGrouping = kelda_test::SamplePreparedTest;
 
 TEST_F(ConcurrentGrouping, EightThreadsGetTheAnswersOfOne) {
   std::vector<std::string> expected;
   for (const std::string& request : Requests()) {
-    expected.push_back(kelda_test::ProcessFully(request.c_str()));
+    expected.push_back(kelda_test::ProcessFully(request));
   }
   const std::string expectedSchema = kelda_test::SchemaFully();
 

@@ -17,30 +17,30 @@
 
 #include <gtest/gtest.h>
 
-#include "data_file_writer.h"
-#include "host_calls.h"
 #include "kelda/kelda_2223.h"
+#include "refdata/reference_data.h"
+#include "support/data_files.h"
+#include "support/plugin_answers.h"
+#include "support/response_shape.h"
+#include "support/sample_data.h"
+#include "support/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kDataKey = "KTV_5917quillbne";
-const char* const kFileNames[] = {"ValidationLists",   "Lists",
-                                  "RuleDefs",          "TriggerAndRulesToHrg",
-                                  "ServiceLineToNPoC", "ServiceLineToOutputCode"};
+constexpr const char* kDataKey = kelda::kDefaultDataKey;
+
+// Padded with line feeds rather than the data tool's quote characters, so
+// that no filler closes a quote that a case leaves open.
+std::string Encipher(const std::string& text, const std::string& key) {
+  return kelda_test::Encipher(text, key, '\n');
+}
 
 const std::vector<std::string>& Requests() {
   static const std::vector<std::string> requests = {
-      R"({"Group":"APC","Spell":{"Id":"S0002","Episodes":[{"Id":"E0002","SpellId":"S0002",)"
-      R"("PROCODET":"RXX01","Age":"67","SEX":"2","CLASSPAT":"1","ADMIMETH":"21",)"
-      R"("MAINSPEF":"300","TRETSPEF":"320","Diagnosis":["I500","E119"],"Procedure":[]},)"
-      R"({"Id":"E0003","SpellId":"S0002","PROCODET":"RXX01","Age":"67","SEX":"2",)"
-      R"("CLASSPAT":"1","ADMIMETH":"21","MAINSPEF":"320","TRETSPEF":"320",)"
-      R"("Diagnosis":["I219"],"Procedure":["K401","K451"]}]},"ExtraEpisodeItems":["DGVP"]})",
-      R"({"Group":"NAC","Spell":{"Id":"S0004","Episodes":[{"Id":"E0005","SpellId":"S0004",)"
-      R"("PROCODET":"RXX01","Age":"52","SEX":"2","ATTENDED":"5","REFSOURC":"03",)"
-      R"("MAINSPEF":"320","TRETSPEF":"320","Diagnosis":["I480"],"Procedure":["K401"]}]}})",
+      kelda_test::ExampleSpellRequest("S0002"),
+      kelda_test::ExampleSpellRequest("S0004"),
       R"({"Group":"APC","Spell":{"Id":"S1","Episodes":[{"Id":"E1"}]}})",
   };
   return requests;
@@ -49,7 +49,7 @@ const std::vector<std::string>& Requests() {
 std::vector<std::string> AnswersNow() {
   std::vector<std::string> answers;
   for (const std::string& request : Requests()) {
-    answers.push_back(kelda_test::ProcessFully(request.c_str()));
+    answers.push_back(kelda_test::ProcessFully(request));
   }
   answers.push_back(kelda_test::SchemaFully());
   return answers;
@@ -91,47 +91,44 @@ const std::vector<HostileContent>& HostileContents() {
       {"cut to 5 bytes", [](P, P enciphered, bool) { return enciphered.substr(0, 5); }},
       {"64 KB of random bytes", [](P, P, bool) { return Garbage(64 << 10, 7); }},
       {"64 KB of random text enciphered",
-       [](P, P, bool) { return kelda_test::Encipher(Garbage(64 << 10, 11), kDataKey); }},
+       [](P, P, bool) { return Encipher(Garbage(64 << 10, 11), kDataKey); }},
       {"enciphered with another key",
-       [](P plain, P, bool) { return kelda_test::Encipher(plain, "another key"); }},
+       [](P plain, P, bool) { return Encipher(plain, "another key"); }},
       {"an unclosed quote in the second row",
        [](P plain, P, bool) {
          std::string text = plain;
          text.insert(text.find('\n') + 1, "\"");
-         return kelda_test::Encipher(text, kDataKey);
+         return Encipher(text, kDataKey);
        }},
       {"a quote at the very start",
-       [](P plain, P, bool) { return kelda_test::Encipher("\"" + plain, kDataKey); }},
-      {"a blank first line",
-       [](P plain, P, bool) { return kelda_test::Encipher("\n" + plain, kDataKey); }},
+       [](P plain, P, bool) { return Encipher("\"" + plain, kDataKey); }},
+      {"a blank first line", [](P plain, P, bool) { return Encipher("\n" + plain, kDataKey); }},
       {"carriage return line ends",
        [](P plain, P, bool) {
          std::string text;
          for (char c : plain) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
-         return kelda_test::Encipher(text, kDataKey);
+         return Encipher(text, kDataKey);
        }},
       {"NUL bytes inside the fields",
        [](P plain, P, bool) {
          std::string text = plain;
          for (size_t i = 3; i < text.size(); i += 17) text[i] = '\0';
-         return kelda_test::Encipher(text, kDataKey);
+         return Encipher(text, kDataKey);
        }},
       {"a row of 100,000 fields",
-       [](P, P, bool) { return kelda_test::Encipher(std::string(100000, ',') + "\n", kDataKey); }},
+       [](P, P, bool) { return Encipher(std::string(100000, ',') + "\n", kDataKey); }},
       {"the header line only",
-       [](P plain, P, bool) {
-         return kelda_test::Encipher(plain.substr(0, plain.find('\n') + 1), kDataKey);
-       }},
+       [](P plain, P, bool) { return Encipher(plain.substr(0, plain.find('\n') + 1), kDataKey); }},
       {"numbers beyond 32 bits and text in number cells",
        [](P plain, P, bool) {
          std::string text;
          for (char c : plain)
            text += (c >= '0' && c <= '9') ? std::string("99999999999") : std::string(1, c);
-         return kelda_test::Encipher(text, kDataKey);
+         return Encipher(text, kDataKey);
        }},
       {"a single row of 50 MB",
        [](P plain, P, bool hasHeader) {
-         return kelda_test::Encipher(FiftyMegabyteRow(plain, hasHeader), kDataKey);
+         return Encipher(FiftyMegabyteRow(plain, hasHeader), kDataKey);
        },
        true},
   };
@@ -143,11 +140,10 @@ class HostileDataFiles : public ::testing::Test {
   static void SetUpTestSuite() {
     folder_ = kelda_test::MakeTemporaryFolder("kelda-hostile-data");
     ASSERT_FALSE(folder_.empty());
-    for (const char* name : kFileNames) {
-      std::string plain =
-          kelda_test::ReadBytes(std::string(KELDA_SAMPLE_SOURCE_DIR) + "/" + name + ".csv");
+    for (const char* name : kelda::kDataFiles) {
+      std::string plain = kelda_test::SampleSource(name);
       ASSERT_FALSE(plain.empty()) << name;
-      sampleEnciphered_.push_back(kelda_test::Encipher(plain, kDataKey));
+      sampleEnciphered_.push_back(Encipher(plain, kDataKey));
       samplePlain_.push_back(std::move(plain));
     }
     RestoreSample();
@@ -166,7 +162,7 @@ class HostileDataFiles : public ::testing::Test {
     EXPECT_EQ(AnswersNow(), baseline_) << "the intact folder gives the sample's answers again";
   }
 
-  static std::string PathOf(size_t file) { return folder_ + kFileNames[file] + ".csv.enc"; }
+  static std::string PathOf(size_t file) { return folder_ + kelda::kDataFiles[file]; }
 
   static void RestoreSample() {
     for (size_t file = 0; file < sampleEnciphered_.size(); ++file) {
@@ -181,7 +177,7 @@ class HostileDataFiles : public ::testing::Test {
   static void ExpectAnswersAfterPreparing() {
     CS_Prepare(folder_.c_str());
     for (const std::string& request : Requests()) {
-      const std::string response = kelda_test::ProcessFully(request.c_str());
+      const std::string response = kelda_test::ProcessFully(request);
       EXPECT_EQ(response.compare(0, 11, R"({"Success":)"), 0) << response;
       EXPECT_TRUE(kelda_test::IsJsonObject(response)) << response.substr(0, 300);
     }
@@ -202,9 +198,9 @@ std::vector<std::string> HostileDataFiles::baseline_;
 TEST_F(HostileDataFiles, EachFileWithHostileContentStillAnswers) {
   for (const HostileContent& content : HostileContents()) {
     for (size_t file = 0; file < sampleEnciphered_.size(); ++file) {
-      const std::string name = kFileNames[file];
-      const bool hasHeader = name == "TriggerAndRulesToHrg";
-      if (content.large && name != "Lists" && !hasHeader) continue;
+      const std::string name = kelda::kDataFiles[file];
+      const bool hasHeader = name == kelda::kTriggerRulesFile;
+      if (content.large && name != kelda::kListsFile && !hasHeader) continue;
       SCOPED_TRACE(name + ": " + content.name);
       ASSERT_TRUE(kelda_test::WriteBytes(
           PathOf(file), content.make(samplePlain_[file], sampleEnciphered_[file], hasHeader)));
@@ -216,7 +212,7 @@ TEST_F(HostileDataFiles, EachFileWithHostileContentStillAnswers) {
 
 TEST_F(HostileDataFiles, AMissingOrIrregularFileFailsPreparationAndFailingReadsBreakNothing) {
   for (size_t file = 0; file < sampleEnciphered_.size(); ++file) {
-    SCOPED_TRACE(kFileNames[file]);
+    SCOPED_TRACE(kelda::kDataFiles[file]);
     std::error_code error;
     fs::remove(PathOf(file), error);
     EXPECT_FALSE(CS_Prepare(folder_.c_str())) << "missing";
@@ -260,7 +256,7 @@ TEST_F(HostileDataFiles, OddFolderTextsFailPreparation) {
     SCOPED_TRACE(text == nullptr ? "(null)" : std::string(text).substr(0, 80));
     EXPECT_FALSE(CS_Prepare(text));
     for (const std::string& request : Requests()) {
-      EXPECT_TRUE(kelda_test::IsJsonObject(kelda_test::ProcessFully(request.c_str())));
+      EXPECT_TRUE(kelda_test::IsJsonObject(kelda_test::ProcessFully(request)));
     }
   }
 }
@@ -273,7 +269,7 @@ TEST_F(HostileDataFiles, AnUnreadableFileFailsPreparation) {
     GTEST_SKIP() << "files without read permission are still readable here (running as root?)";
   }
   for (size_t file = 0; file < sampleEnciphered_.size(); ++file) {
-    SCOPED_TRACE(kFileNames[file]);
+    SCOPED_TRACE(kelda::kDataFiles[file]);
     ASSERT_EQ(chmod(PathOf(file).c_str(), 0), 0);
     EXPECT_FALSE(CS_Prepare(folder_.c_str()));
     ExpectAnswersAfterPreparing();

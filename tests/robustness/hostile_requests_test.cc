@@ -9,8 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "host_calls.h"
 #include "kelda/kelda_2223.h"
+#include "support/plugin_answers.h"
+#include "support/response_shape.h"
 
 namespace {
 
@@ -197,20 +198,12 @@ std::vector<HostileRequest> HostileRequestTable() {
   };
 }
 
-class HostileRequests : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    const std::string folder = kelda_test::SampleDataFolder();
-    if (!folder.empty()) {
-      ASSERT_TRUE(CS_Prepare(folder.c_str()));
-    }
-  }
-};
+using HostileRequests = kelda_test::SamplePreparedTest;
 
 TEST_F(HostileRequests, AreAnsweredWithACompleteObject) {
   for (const HostileRequest& row : HostileRequestTable()) {
     SCOPED_TRACE(row.name);
-    const std::string response = kelda_test::ProcessFully(row.request().c_str());
+    const std::string response = kelda_test::ProcessFully(row.request());
     if (row.answer == Answer::EmptyObject) {
       EXPECT_EQ(response, "{}");
       continue;

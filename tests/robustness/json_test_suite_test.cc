@@ -13,9 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include "data_file_writer.h"
-#include "host_calls.h"
 #include "kelda/kelda_2223.h"
+#include "support/plugin_answers.h"
+#include "support/response_shape.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -53,15 +54,8 @@ std::string Wrapped(const std::string& text) {
          R"(,"Procedure":)" + text + R"(}]},"ExtraEpisodeItems":)" + text + "}";
 }
 
-class JsonTestSuite : public ::testing::Test {
+class JsonTestSuite : public kelda_test::SamplePreparedTest {
  protected:
-  static void SetUpTestSuite() {
-    const std::string folder = kelda_test::SampleDataFolder();
-    if (!folder.empty()) {
-      ASSERT_TRUE(CS_Prepare(folder.c_str()));
-    }
-  }
-
   void SetUp() override {
     files_ = SuiteFiles();
     if (files_.empty()) {
@@ -93,7 +87,7 @@ TEST_F(JsonTestSuite, EveryFileAsTheRequestIsAnswered) {
 TEST_F(JsonTestSuite, EveryFileWrappedInAGroupingRequestIsAnswered) {
   for (const SuiteFile& file : files_) {
     SCOPED_TRACE(file.name);
-    const std::string response = kelda_test::ProcessFully(Wrapped(file.text).c_str());
+    const std::string response = kelda_test::ProcessFully(Wrapped(file.text));
     EXPECT_TRUE(kelda_test::IsJsonObject(response)) << response;
     if (Expected(file, 'y') && !file.hasNul) {
       EXPECT_EQ(response.compare(0, 11, R"({"Success":)"), 0) << response;

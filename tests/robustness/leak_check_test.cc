@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host_calls.h"
 #include "kelda/kelda_2223.h"
+#include "support/sample_data.h"
 
 namespace {
 
@@ -16,15 +16,8 @@ constexpr int kRequests = 10000;
 
 std::vector<std::string> RequestMix() {
   return {
-      R"({"Group":"APC","Spell":{"Id":"S0002","Episodes":[{"Id":"E0002","SpellId":"S0002",)"
-      R"("PROCODET":"RXX01","Age":"67","SEX":"2","CLASSPAT":"1","ADMIMETH":"21",)"
-      R"("MAINSPEF":"300","TRETSPEF":"320","Diagnosis":["I500","E119"],"Procedure":[]},)"
-      R"({"Id":"E0003","SpellId":"S0002","PROCODET":"RXX01","Age":"67","SEX":"2",)"
-      R"("CLASSPAT":"1","ADMIMETH":"21","MAINSPEF":"320","TRETSPEF":"320",)"
-      R"("Diagnosis":["I219"],"Procedure":["K401","K451"]}]},"ExtraEpisodeItems":["DGVP"]})",
-      R"({"Group":"NAC","Spell":{"Id":"S0004","Episodes":[{"Id":"E0005","SpellId":"S0004",)"
-      R"("PROCODET":"RXX01","Age":"52","SEX":"2","ATTENDED":"5","REFSOURC":"03",)"
-      R"("MAINSPEF":"320","TRETSPEF":"320","Diagnosis":["I480"],"Procedure":["K401"]}]}})",
+      kelda_test::ExampleSpellRequest("S0002"),
+      kelda_test::ExampleSpellRequest("S0004"),
       R"({"Group":"NAC","Spell":{"Id":"S9"}})",
       R"({"Group":"APC","Spell":{"Id":"S8","Episodes":[{"Id":"E1"},{"Age":"x","Diagnosis":[]}]}})",
       R"({"Group":"XYZ","Spell":{"Episodes":[{"Id":"E1"}]}})",

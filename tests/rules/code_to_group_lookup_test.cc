@@ -28,7 +28,8 @@ TEST(CodeToGroupLookup, PrepareNeedsApproachAndSite) {
   const ConditionList nested{Cond(CT::NestedDataItemInList, "Diagnosis", nullptr, 1, 9, 3)};
   ConditionList withList = nested;
   withList[0].list = &data.codeLists["Nest"];
-  EXPECT_TRUE(lookup.Evaluate(episode, &withList));
+  EvaluationContext context;
+  EXPECT_TRUE(lookup.Evaluate(episode, &withList, context));
 }
 
 TEST(CodeToGroupLookup, EvaluateStopsAtFirstFalseCondition) {
@@ -48,14 +49,16 @@ TEST(CodeToGroupLookup, EvaluateStopsAtFirstFalseCondition) {
        {}},
   });
   FieldRecord episode;
-  EXPECT_FALSE(TestLookup().Evaluate(episode, nullptr));
+  EvaluationContext context;
+  EXPECT_FALSE(TestLookup().Evaluate(episode, nullptr, context));
 }
 
 TEST(CodeToGroupLookup, MissingFieldErrorRepeatsForEveryEvaluation) {
   const ConditionList rule{Cond(CT::DataItemInList, "SEX", "Codes")};
   FieldRecord episode;
-  EXPECT_FALSE(TestLookup().Evaluate(episode, &rule));
-  EXPECT_FALSE(TestLookup().Evaluate(episode, &rule));
+  EvaluationContext context;
+  EXPECT_FALSE(TestLookup().Evaluate(episode, &rule, context));
+  EXPECT_FALSE(TestLookup().Evaluate(episode, &rule, context));
   EXPECT_EQ(ErrorTexts(episode), (std::vector<std::string>{kNoSex, kNoSex}));
 }
 
@@ -76,7 +79,9 @@ class MatchTest : public ::testing::Test {
   }
 
   static std::string MatchedCode(const Rule& rule, FieldRecord& episode) {
-    const RuleMatch match = TestLookup().Match(episode, rule);
+    EvaluationContext context;
+    const RuleMatch match = TestLookup().Match(episode, rule, context);
+    EXPECT_FALSE(context.stopped());
     EXPECT_EQ(match.entry == nullptr, match.output == nullptr);
     if (!match.matched()) return "-";
     return match.output->code;
@@ -121,6 +126,44 @@ TEST_F(MatchTest, SharedGateIsEvaluatedAgainForEveryEntry) {
   FieldRecord episode;
   EXPECT_EQ(MatchedCode(rule, episode), "-");
   EXPECT_EQ(ErrorTexts(episode), (std::vector<std::string>{kNoSex, kNoSex, kNoSex}));
+}
+
+// After an unreadable trigger position nothing more is evaluated: no later
+// gate or output holds, attaches an error or takes a field.
+TEST_F(MatchTest, UnreadableTriggerPositionStopsEveryLaterEvaluation) {
+  const ConditionList next{Cond(CT::NextDataItemInList, "Procedure", "OnlyX")};
+  const ConditionList nextDiagnosis{Cond(CT::NextDataItemInList, "Diagnosis", "OnlyX")};
+  const Rule rule{Entry(&sexX, {{"a", &yes}}), Entry(&yes, {{"b", &next}, {"c", &yes}}),
+                  Entry(&sexX, {{"d", &yes}}), Entry(&empty, {{"e", &empty}})};
+  const struct {
+    const char* name;
+    const char* position;
+    const char* reason;
+  } rows[] = {
+      {"no digits", "x1", "invalid stoi argument"},
+      {"absent", nullptr, "invalid stoi argument"},
+      {"out of range", "-2147483649", "stoi argument out of range"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    E built = E().List("Procedure", {"X", "X"}).Value("GateTriggerField", "Procedure");
+    if (row.position != nullptr) built.Value("GateTriggerPos", row.position);
+    FieldRecord episode = built;
+    EvaluationContext context;
+    EXPECT_FALSE(TestLookup().Match(episode, rule, context).matched());
+    ASSERT_TRUE(context.stopped());
+    EXPECT_STREQ(context.stopReason(), row.reason);
+    // Only the first entry's error; the third entry's gate was not evaluated.
+    EXPECT_EQ(ErrorTexts(episode), std::vector<std::string>{kNoSex});
+    ASSERT_NE(episode.FindValue("GateTriggerPos"), nullptr);
+
+    // Even a list that always holds, or one that would take a field, does not.
+    EXPECT_FALSE(TestLookup().Evaluate(episode, &empty, context));
+    FieldRecord untouched = E().List("Diagnosis", {"X"});
+    EXPECT_FALSE(TestLookup().Evaluate(untouched, &nextDiagnosis, context));
+    EXPECT_EQ(untouched.FindValue("GateTriggerField"), nullptr);
+    EXPECT_STREQ(context.stopReason(), row.reason);
+  }
 }
 
 }  // namespace

@@ -63,12 +63,14 @@ void ExpectConditionCases(const std::vector<ConditionCase>& cases) {
   for (const ConditionCase& row : cases) {
     SCOPED_TRACE(row.name);
     FieldRecord episode = row.episode;
-    EXPECT_EQ(TestLookup().Evaluate(episode, &row.conditions), row.holds);
+    EvaluationContext context;
+    EXPECT_EQ(TestLookup().Evaluate(episode, &row.conditions, context), row.holds);
+    EXPECT_FALSE(context.stopped());
     EXPECT_EQ(ErrorTexts(episode), row.errors);
-    std::map<std::string, std::string> values = row.episode.values;
+    FieldRecord::ValueMap values = row.episode.AllValues();
     for (const std::string& name : row.taken) values.try_emplace(name);
-    EXPECT_EQ(episode.values, values);
-    EXPECT_EQ(episode.lists, row.episode.lists);
+    EXPECT_EQ(episode.AllValues(), values);
+    EXPECT_EQ(episode.AllLists(), row.episode.AllLists());
   }
 }
 

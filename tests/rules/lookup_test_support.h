@@ -27,11 +27,11 @@ const CodeToGroupLookup& TestLookup();
 class EpisodeBuilder {
  public:
   EpisodeBuilder& Value(const std::string& name, const std::string& value) {
-    record_.values[name] = value;
+    record_.SetValue(name, value);
     return *this;
   }
   EpisodeBuilder& List(const std::string& name, std::vector<std::string> values) {
-    record_.lists[name] = std::move(values);
+    record_.SetList(name, std::move(values));
     return *this;
   }
   operator FieldRecord() const { return record_; }  // NOLINT: builder

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "rules/lookup_test_support.h"
-#include "rules/trigger_position_error.h"
 
 namespace kelda::testing {
 namespace {
@@ -113,7 +112,7 @@ TEST(TriggerConditions, RelScansRelatedCodesAfterTheTrigger) {
   });
 }
 
-TEST(TriggerConditions, UnreadablePositionThrows) {
+TEST(TriggerConditions, UnreadablePositionStopsTheEvaluation) {
   struct Row {
     const char* name;
     FieldRecord episode;
@@ -131,15 +130,13 @@ TEST(TriggerConditions, UnreadablePositionThrows) {
       SCOPED_TRACE(std::string(row.name) + (type == CT::RelDataItemInList ? " rel" : " next"));
       FieldRecord episode = row.episode;
       const ConditionList conditions{Cond(type, "Procedure", "Nest")};
-      try {
-        TestLookup().Evaluate(episode, &conditions);
-        ADD_FAILURE() << "no TriggerPositionError";
-      } catch (const TriggerPositionError& error) {
-        EXPECT_STREQ(error.what(), row.message);
-      }
+      EvaluationContext context;
+      EXPECT_FALSE(TestLookup().Evaluate(episode, &conditions, context));
+      ASSERT_TRUE(context.stopped());
+      EXPECT_STREQ(context.stopReason(), row.message);
       ASSERT_NE(episode.FindValue("GateTriggerPos"), nullptr);
-      EXPECT_EQ(episode.values.size(),
-                row.episode.values.size() + (row.episode.FindValue("GateTriggerPos") ? 0 : 1));
+      EXPECT_EQ(episode.valueCount(),
+                row.episode.valueCount() + (row.episode.FindValue("GateTriggerPos") ? 0 : 1));
     }
   }
 }

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "rules/trigger_position_error.h"
-
 namespace kelda {
 namespace {
 
@@ -30,7 +28,10 @@ TEST(TriggerPosition, ReadsLeadingInteger) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
-    EXPECT_EQ(ParseTriggerPosition(row.text), row.value);
+    int32_t value = 0;
+    EXPECT_EQ(ReadTriggerPosition(row.text, &value), TriggerPositionStatus::kRead);
+    EXPECT_EQ(value, row.value);
+    EXPECT_EQ(TriggerPositionFailure(TriggerPositionStatus::kRead), nullptr);
   }
 }
 
@@ -54,12 +55,11 @@ TEST(TriggerPosition, RejectsTextWithoutIntegerOrOutOfRange) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
-    try {
-      ParseTriggerPosition(row.text);
-      ADD_FAILURE() << "no TriggerPositionError";
-    } catch (const TriggerPositionError& error) {
-      EXPECT_STREQ(error.what(), row.message);
-    }
+    int32_t value = 12345;
+    const TriggerPositionStatus status = ReadTriggerPosition(row.text, &value);
+    EXPECT_NE(status, TriggerPositionStatus::kRead);
+    EXPECT_STREQ(TriggerPositionFailure(status), row.message);
+    EXPECT_EQ(value, 12345) << "set only when read";
   }
 }
 

@@ -39,12 +39,18 @@ TEST(BuildCsvRequest, WritesOneEpisodePerRowUnderTheSpellsId) {
   std::string error;
   ASSERT_TRUE(
       CsvLayout::FromHeader({"SpellId", "Id", "Age", "Diagnosis_2", "Diagnosis_1"}, layout, error));
-  std::string request = BuildCsvRequest(
-      layout, "NAC", {{"S\"1", "E1", "", "I10X", "I219"}, {"S\"1", "E2", "45", "", ""}, {"S\"1"}});
+  // Diagnosis_1 is the fifth column: an empty first element before a filled
+  // second is kept as "", trailing empty elements are dropped.
+  std::string request = BuildCsvRequest(layout, "NAC",
+                                        {{"S\"1", "E1", "", "I10X", "I219"},
+                                         {"S\"1", "E2", "45", "I10X", ""},
+                                         {"S\"1", "E3", "45", "", ""},
+                                         {"S\"1"}});
   EXPECT_EQ(request,
             "{\"Group\":\"NAC\",\"Spell\":{\"Id\":\"S\\\"1\",\"Episodes\":["
             "{\"Id\":\"E1\",\"Age\":\"\",\"SpellId\":\"S\\\"1\",\"Diagnosis\":[\"I219\",\"I10X\"]},"
-            "{\"Id\":\"E2\",\"Age\":\"45\",\"SpellId\":\"S\\\"1\",\"Diagnosis\":[]},"
+            "{\"Id\":\"E2\",\"Age\":\"45\",\"SpellId\":\"S\\\"1\",\"Diagnosis\":[\"\",\"I10X\"]},"
+            "{\"Id\":\"E3\",\"Age\":\"45\",\"SpellId\":\"S\\\"1\",\"Diagnosis\":[]},"
             "{\"Id\":\"\",\"Age\":\"\",\"SpellId\":\"S\\\"1\",\"Diagnosis\":[]}]}}");
 }
 
@@ -54,23 +60,32 @@ struct ResultRowsCase {
   std::string rows;
 };
 
+// The responses are in the real plug-in's layouts.
 TEST(AppendCsvResultRows, WritesOneQuotedRowPerEpisode) {
   const ResultRowsCase cases[] = {
-      {"grouped episode",
+      {"APC, grouped",
        R"({"Success":true,"Id":"S1","DominantNpoc":"A","DominantServiceLine":"01A",)"
        R"("Episodes":[{"Id":"E1","Success":true,"DominantNpoc":"A","DominantServiceLine":"01A",)"
        R"("ServiceLine":["01A","02B"]}]})",
        "S,E1,true,01A,A,01A;02B,,true,01A,A,\n"},
-      {"errors joined, cells with commas and quotes quoted",
-       R"({"Success":false,"Errors":[{"Field":"PLUGIN","Message":"Unknown, please","Value":"",)"
-       R"("Index":"","Section":"episode"}],"Episodes":[{"Id":"E\"1","Success":false,"Errors":[)"
-       R"({"Field":"Age","Message":"is blank","Value":"","Index":""},)"
-       R"({"Field":"Diagnosis","Message":"is invalid","Value":"X","Index":"2"}]},)"
-       R"({"Id":"E2","Success":false}]})",
-       "S,\"E\"\"1\",false,,,,Age/is blank//|Diagnosis/is invalid/X/2,false,,,"
-       "\"PLUGIN/Unknown, please//\"\n"
-       "S,E2,false,,,,,false,,,\"PLUGIN/Unknown, please//\"\n"},
-      {"no episodes", R"({"Success":true,"Episodes":[]})", ""},
+      {"APC, errors joined, a cell with a quote quoted",
+       R"({"Success":true,"Id":"S1","DominantServiceLine":"","Episodes":[{"Id":"E\"1",)"
+       R"("Success":false,"Errors":[{"Field":"Age","Message":"is blank","Value":"","Index":""},)"
+       R"({"Field":"Diagnosis","Message":"is invalid","Value":"X","Index":"2"}],)"
+       R"("ServiceLine":[]}]})",
+       "S,\"E\"\"1\",false,,,,Age/is blank//|Diagnosis/is invalid/X/2,true,,,\n"},
+      {"the spell's error on every row, a cell with a comma quoted",
+       R"({"Success":false,"Errors":[{"Field":"PLUGIN","Message":"Unknown grouping method, )"
+       R"(please use APC/NAC","Value":"","Index":"","Section":"episode"}],)"
+       R"("Episodes":[{"Id":"E1","Success":false},{"Id":"E2","Success":false}]})",
+       "S,E1,false,,,,,false,,,\"PLUGIN/Unknown grouping method, please use APC/NAC//\"\n"
+       "S,E2,false,,,,,false,,,\"PLUGIN/Unknown grouping method, please use APC/NAC//\"\n"},
+      // NAC writes no spell-level service line, so those cells stay empty.
+      {"NAC, the first episode grouped",
+       R"({"Success":true,"Id":"S1","Episodes":[{"Id":"E1","Success":true,"DominantNpoc":"A",)"
+       R"("DominantServiceLine":"NCB01A"},{"Id":"E2","Success":false}]})",
+       "S,E1,true,NCB01A,A,,,true,,,\nS,E2,false,,,,,true,,,\n"},
+      {"no episodes", R"({"Success":true,"Id":"S1","DominantServiceLine":"","Episodes":[]})", ""},
       {"not a response", "{}", ""},
   };
   for (const auto& row : cases) {

@@ -101,9 +101,10 @@ TEST_F(OutputFileTest, AFailedRenameKeepsTheResultsAndNamesThem) {
   // Something that cannot be renamed over takes the name meanwhile.
   fs::create_directories(fs::path(path) / "inside");
   EXPECT_FALSE(output.Commit(error));
-  const std::size_t at = error.find("the results are in ");
+  const std::string kept = "the complete results are in ";
+  const std::size_t at = error.find(kept);
   ASSERT_NE(at, std::string::npos) << error;
-  EXPECT_EQ(Read(error.substr(at + std::string("the results are in ").size())), "results\n");
+  EXPECT_EQ(Read(error.substr(at + kept.size())), "results\n");
 }
 
 TEST_F(OutputFileTest, DevicesAreWrittenDirectly) {

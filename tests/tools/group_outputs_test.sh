@@ -31,7 +31,7 @@ for signal in TERM INT; do
   pid=$!
   started=
   for _ in $(seq 1 200); do
-    temporary=$(ls -A | grep '^\.prev\.jsonl\.kelda-' | head -1)
+    temporary=$(ls -A | grep "^prev\.jsonl\.partial-" | head -1)
     if [ -n "$temporary" ] && [ -s "$temporary" ]; then started=1; break; fi
     sleep 0.05
   done
@@ -41,7 +41,7 @@ for signal in TERM INT; do
   status=$?
   [ $status -gt 128 ] || fail "$signal: exit $status, expected death by the signal"
   cmp -s prev.jsonl prev.saved || fail "$signal: prev.jsonl changed"
-  left=$(ls -A | grep '^\.prev\.jsonl\.kelda-')
+  left=$(ls -A | grep "^prev\.jsonl\.partial-")
   [ -z "$left" ] || fail "$signal: left behind: $left"
 done
 set +m

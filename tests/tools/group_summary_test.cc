@@ -15,44 +15,53 @@ void Count(GroupSummary& summary, const char* response) {
   summary.CountResponse(document);
 }
 
+// The responses are in the real plug-in's layouts.
 TEST(GroupSummary, CountsSpellsEpisodesErrorsAndDominantServiceLines) {
   GroupSummary first;
-  Count(first, R"({"Success":true,"Id":"S1","DominantServiceLine":"01A","Episodes":[)"
-               R"({"Id":"E1","Success":true},{"Id":"E2","Success":false,"Errors":[)"
-               R"({"Field":"Age","Message":"is blank"},{"Field":"Age","Message":"is blank"}]}]})");
-  // NAC: the first episode stands for the spell.
-  Count(first,
-        R"({"Success":true,"Id":"S2","Episodes":[{"Id":"E3","DominantServiceLine":"NCB2"}]})");
+  Count(first, R"({"Success":true,"Id":"S1","DominantNpoc":"A","DominantServiceLine":"01A",)"
+               R"("Episodes":[{"Id":"E1","Success":true,"DominantNpoc":"A",)"
+               R"("DominantServiceLine":"01A","ServiceLine":["01A"]},{"Id":"E2","Success":false,)"
+               R"("Errors":[{"Field":"Age","Message":"is blank","Value":"","Index":""},)"
+               R"({"Field":"Diagnosis","Message":"is invalid","Value":"X","Index":"0"}],)"
+               R"("ServiceLine":[]}]})");
+  // NAC: no spell-level service line; the first episode stands for the spell.
+  Count(first, R"({"Success":true,"Id":"S2","Episodes":[{"Id":"E3","Success":true,)"
+               R"("DominantNpoc":"A","DominantServiceLine":"NCB01A"}]})");
   GroupSummary second;
   Count(second, "{}");
-  Count(second,
-        R"({"Success":false,"Errors":[{"Field":"PLUGIN","Message":"Unknown"}],"Episodes":[]})");
+  Count(second, R"({"Success":false,"Errors":[{"Field":"PLUGIN","Message":"Unknown grouping )"
+                R"(method, please use APC/NAC","Value":"","Index":"","Section":"episode"}],)"
+                R"("Episodes":[{"Id":"E4","Success":false}]})");
+  Count(second, R"({"Success":false,"Id":"S5","Episodes":[{"Id":"E5","Success":false,)"
+                R"("Errors":[{"Field":"Age","Message":"is blank","Value":"","Index":""}]},)"
+                R"({"Id":"E6","Success":false}]})");
   first.Merge(second);
 
-  EXPECT_EQ(first.spells, 3u);
-  EXPECT_EQ(first.episodes, 3u);
-  EXPECT_EQ(first.episodesWithErrors, 1u);
-  EXPECT_EQ(first.spellsNotSuccessful, 1u);
+  EXPECT_EQ(first.spells, 4u);
+  EXPECT_EQ(first.episodes, 6u);
+  EXPECT_EQ(first.episodesWithErrors, 2u);
+  EXPECT_EQ(first.spellsNotSuccessful, 2u);
   EXPECT_EQ(first.invalidRequests, 1u);
   EXPECT_EQ(first.inputProblems, 1u);
   EXPECT_EQ(first.errors.at("Age\tis blank"), 2u);
-  EXPECT_EQ(first.errors.at("PLUGIN\tUnknown"), 1u);
+  EXPECT_EQ(first.errors.at("PLUGIN\tUnknown grouping method, please use APC/NAC"), 1u);
   EXPECT_EQ(first.spellsByServiceLine.at("01A"), 1u);
-  EXPECT_EQ(first.spellsByServiceLine.at("NCB2"), 1u);
-  EXPECT_EQ(first.spellsByServiceLine.at(""), 1u);
+  EXPECT_EQ(first.spellsByServiceLine.at("NCB01A"), 1u);
+  EXPECT_EQ(first.spellsByServiceLine.at(""), 2u);
   EXPECT_EQ(first.Text(),
-            "spells: 3\n"
-            "episodes: 3\n"
-            "spells not successful: 1\n"
-            "episodes that failed validation: 1\n"
+            "spells: 4\n"
+            "episodes: 6\n"
+            "spells not successful: 2\n"
+            "episodes that failed validation: 2\n"
             "input problems: 1 (1 invalid requests)\n"
             "errors by field and message:\n"
             "  2  Age: is blank\n"
-            "  1  PLUGIN: Unknown\n"
+            "  1  Diagnosis: is invalid\n"
+            "  1  PLUGIN: Unknown grouping method, please use APC/NAC\n"
             "spells per dominant service line:\n"
-            "  1  (none)\n"
+            "  2  (none)\n"
             "  1  01A\n"
-            "  1  NCB2\n");
+            "  1  NCB01A\n");
 }
 
 TEST(GroupSummary, TextNamesTheTwentyCommonestServiceLinesOnly) {

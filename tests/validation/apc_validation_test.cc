@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/field_record_builder.h"
 #include "validation/validation_test_data.h"
 
 namespace kelda {
@@ -42,7 +43,7 @@ TEST(ApcValidation, ValidatorLeavesOutFieldsWhoseListIsMissing) {
   EXPECT_EQ(RulesText(*validator), "ADMIMETH Age SEX MAINSPEF TRETSPEF Procedure?");
 
   FieldRecord episode = testing_data::ValidApcEpisode();
-  episode.values["CLASSPAT"] = "unlisted";
+  episode.SetValue("CLASSPAT", "unlisted");
   EXPECT_TRUE(CheckApcEpisode(validator.get(), episode));
   EXPECT_TRUE(episode.errors.empty());
 }
@@ -60,40 +61,40 @@ TEST(ApcValidation, EpisodeCheckReportsValidatorThenDiagnosisThenProvider) {
       {"valid", [](FieldRecord&) {}, ""},
       {"blank and missing single fields",
        [](FieldRecord& e) {
-         e.values["Age"] = "";
-         e.values.erase("SEX");
+         e.SetValue("Age", "");
+         e = testing::WithoutValue(e, "SEX");
        },
        "Age 2 '' [] episode; SEX 2 '' [] episode"},
-      {"code not in its list", [](FieldRecord& e) { e.values["ADMIMETH"] = "99"; },
+      {"code not in its list", [](FieldRecord& e) { e.SetValue("ADMIMETH", "99"); },
        "ADMIMETH 3 '99' [] episode"},
-      {"letter case counts", [](FieldRecord& e) { e.lists["Diagnosis"] = {"i10"}; },
+      {"letter case counts", [](FieldRecord& e) { e.SetList("Diagnosis", {"i10"}); },
        "Diagnosis 3 'i10' [0] episode"},
       {"blank procedure passed over",
        [](FieldRecord& e) {
-         e.lists["Procedure"] = {"K401", "", "X999"};
+         e.SetList("Procedure", {"K401", "", "X999"});
        },
        "Procedure 3 'X999' [2] episode"},
-      {"no diagnosis", [](FieldRecord& e) { e.lists.erase("Diagnosis"); },
+      {"no diagnosis", [](FieldRecord& e) { e = testing::WithoutList(e, "Diagnosis"); },
        "Diagnosis 2 '' [0] episode"},
-      {"empty diagnosis list", [](FieldRecord& e) { e.lists["Diagnosis"] = {}; },
+      {"empty diagnosis list", [](FieldRecord& e) { e.SetList("Diagnosis", {}); },
        "Diagnosis 2 '' [0] episode"},
       {"blank primary diagnosis",
        [](FieldRecord& e) {
-         e.lists["Diagnosis"] = {"", "I10"};
+         e.SetList("Diagnosis", {"", "I10"});
        },
        "Diagnosis 2 '' [0] episode"},
       {"invalid secondary before blank primary",
        [](FieldRecord& e) {
-         e.lists["Diagnosis"] = {"", "BAD"};
+         e.SetList("Diagnosis", {"", "BAD"});
        },
        "Diagnosis 3 'BAD' [1] episode; Diagnosis 2 '' [0] episode"},
-      {"no provider", [](FieldRecord& e) { e.values.erase("PROCODET"); },
+      {"no provider", [](FieldRecord& e) { e = testing::WithoutValue(e, "PROCODET"); },
        "PROCODET 2 '' [] episode"},
       {"every check reports",
        [](FieldRecord& e) {
-         e.values["SEX"] = "9";
-         e.lists.erase("Diagnosis");
-         e.values["PROCODET"] = "";
+         e.SetValue("SEX", "9");
+         e = testing::WithoutList(e, "Diagnosis");
+         e.SetValue("PROCODET", "");
        },
        "SEX 3 '9' [] episode; Diagnosis 2 '' [0] episode; PROCODET 2 '' [] episode"},
   };
@@ -123,8 +124,8 @@ TEST(ApcValidation, EpisodeCheckWithoutValidatorRefusesAtOnce) {
   FieldRecord episode;
   EXPECT_FALSE(CheckApcEpisode(nullptr, episode));
   EXPECT_TRUE(episode.errors.empty());
-  EXPECT_TRUE(episode.values.empty());
-  EXPECT_TRUE(episode.lists.empty());
+  EXPECT_TRUE(episode.AllValues().empty());
+  EXPECT_TRUE(episode.AllLists().empty());
 }
 
 TEST(ApcValidation, SpellCheckWantsAnIdentifierOnEveryEpisode) {
@@ -141,10 +142,10 @@ TEST(ApcValidation, SpellCheckWantsAnIdentifierOnEveryEpisode) {
   };
   for (const Case& c : cases) {
     Spell spell;
-    if (c.spellId != nullptr) spell.fields.values["Id"] = c.spellId;
+    if (c.spellId != nullptr) spell.fields.SetValue("Id", c.spellId);
     for (const char* id : c.episodeSpellIds) {
       spell.episodes.emplace_back();
-      if (id != nullptr) spell.episodes.back().values["SpellId"] = id;
+      if (id != nullptr) spell.episodes.back().SetValue("SpellId", id);
     }
 
     EXPECT_TRUE(CheckApcSpell(spell)) << c.name;

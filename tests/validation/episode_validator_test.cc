@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/field_record_builder.h"
 #include "validation/validation_test_data.h"
 
 namespace kelda {
@@ -46,8 +47,8 @@ TEST(EpisodeValidator, ReportsEachFaultWithCodeValueAndIndex) {
   struct Case {
     const char* name;
     RuleRow rule;
-    std::map<std::string, std::string> values;
-    std::map<std::string, std::vector<std::string>> lists;
+    FieldRecord::ValueMap values;
+    FieldRecord::ListMap lists;
     const char* errors;
   };
   const Case cases[] = {
@@ -96,16 +97,14 @@ TEST(EpisodeValidator, ReportsEachFaultWithCodeValueAndIndex) {
   for (const Case& c : cases) {
     EpisodeValidator validator(data);
     ASSERT_TRUE(validator.AddRule(c.rule.field, c.rule.list, c.rule.allowBlank)) << c.name;
-    FieldRecord episode;
-    episode.values = c.values;
-    episode.lists = c.lists;
+    FieldRecord episode = testing::MakeRecord(c.values, c.lists);
 
     const bool ok = validator.Validate(episode);
 
     EXPECT_EQ(ErrorsText(episode.errors), c.errors) << c.name;
     EXPECT_EQ(ok, episode.errors.empty()) << c.name;
-    EXPECT_EQ(episode.values, c.values) << c.name << ": no field is created";
-    EXPECT_EQ(episode.lists, c.lists) << c.name << ": no list is created";
+    EXPECT_EQ(episode.AllValues(), c.values) << c.name << ": no field is created";
+    EXPECT_EQ(episode.AllLists(), c.lists) << c.name << ": no list is created";
   }
 }
 
@@ -117,8 +116,8 @@ TEST(EpisodeValidator, RunsEveryRuleInOrder) {
   validator.AddRule("Diagnosis", "ICD", false);
   validator.AddRule("SEX", "SEX", false);
   FieldRecord episode;
-  episode.values["TRETSPEF"] = "999";
-  episode.lists["Diagnosis"] = {"BAD1", "I10", "BAD2"};
+  episode.SetValue("TRETSPEF", "999");
+  episode.SetList("Diagnosis", {"BAD1", "I10", "BAD2"});
 
   EXPECT_FALSE(validator.Validate(episode));
   EXPECT_EQ(ErrorsText(episode.errors),

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/field_record_builder.h"
 #include "validation/validation_test_data.h"
 
 namespace kelda {
@@ -35,25 +36,26 @@ TEST(NacValidation, EpisodeCheckNeedsNoDiagnosisButAProvider) {
   };
   const Case cases[] = {
       {"valid", [](FieldRecord&) {}, "", true},
-      {"no diagnosis", [](FieldRecord& e) { e.lists.erase("Diagnosis"); }, "", true},
+      {"no diagnosis", [](FieldRecord& e) { e = testing::WithoutList(e, "Diagnosis"); }, "", true},
       {"blank primary diagnosis",
        [](FieldRecord& e) {
-         e.lists["Diagnosis"] = {"", "I10"};
+         e.SetList("Diagnosis", {"", "I10"});
        },
        "", true},
-      {"no provider alone refuses", [](FieldRecord& e) { e.values.erase("PROCODET"); },
-       "PROCODET 2 '' [] episode", false},
+      {"no provider alone refuses",
+       [](FieldRecord& e) { e = testing::WithoutValue(e, "PROCODET"); }, "PROCODET 2 '' [] episode",
+       false},
       {"validator errors come first",
        [](FieldRecord& e) {
-         e.values["REFSOURC"] = "5";
-         e.values.erase("ATTENDED");
-         e.lists["Procedure"] = {"BAD"};
-         e.values["PROCODET"] = "";
+         e.SetValue("REFSOURC", "5");
+         e = testing::WithoutValue(e, "ATTENDED");
+         e.SetList("Procedure", {"BAD"});
+         e.SetValue("PROCODET", "");
        },
        "ATTENDED 2 '' [] episode; REFSOURC 3 '5' [] episode; Procedure 3 'BAD' [0] episode; "
        "PROCODET 2 '' [] episode",
        false},
-      {"APC-only fields are not checked", [](FieldRecord& e) { e.values["CLASSPAT"] = "x"; }, "",
+      {"APC-only fields are not checked", [](FieldRecord& e) { e.SetValue("CLASSPAT", "x"); }, "",
        true},
   };
   for (const Case& c : cases) {
@@ -69,7 +71,7 @@ TEST(NacValidation, EpisodeCheckCreatesNoDiagnosis) {
   testing_data::FillValidationLists(data);
   auto validator = MakeNacValidator(data);
   FieldRecord episode = testing_data::ValidNacEpisode();
-  episode.lists.erase("Diagnosis");
+  episode = testing::WithoutList(episode, "Diagnosis");
   CheckNacEpisode(validator.get(), episode);
   EXPECT_EQ(episode.FindList("Diagnosis"), nullptr);
 }
@@ -78,7 +80,7 @@ TEST(NacValidation, EpisodeCheckWithoutValidatorRefusesAtOnce) {
   FieldRecord episode;
   EXPECT_FALSE(CheckNacEpisode(nullptr, episode));
   EXPECT_TRUE(episode.errors.empty());
-  EXPECT_TRUE(episode.values.empty());
+  EXPECT_TRUE(episode.AllValues().empty());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "validation/validation_test_data.h"
+#include "model/field_record_builder.h"
 
 namespace kelda {
 namespace testing_data {
@@ -17,21 +18,25 @@ void FillValidationLists(ReferenceData& data) {
 }
 
 FieldRecord ValidApcEpisode() {
-  FieldRecord episode;
-  episode.values = {{"ADMIMETH", "11"},  {"Age", "45"},     {"SEX", "2"},
-                    {"MAINSPEF", "300"}, {"CLASSPAT", "1"}, {"TRETSPEF", "320"},
-                    {"PROCODET", "RXX"}};
-  episode.lists = {{"Diagnosis", {"I10", "J181"}}, {"Procedure", {"K401"}}};
-  return episode;
+  return testing::MakeRecord({{"ADMIMETH", "11"},
+                              {"Age", "45"},
+                              {"SEX", "2"},
+                              {"MAINSPEF", "300"},
+                              {"CLASSPAT", "1"},
+                              {"TRETSPEF", "320"},
+                              {"PROCODET", "RXX"}},
+                             {{"Diagnosis", {"I10", "J181"}}, {"Procedure", {"K401"}}});
 }
 
 FieldRecord ValidNacEpisode() {
-  FieldRecord episode;
-  episode.values = {{"Age", "25"},       {"ATTENDED", "5"},  {"SEX", "1"},
-                    {"MAINSPEF", "300"}, {"REFSOURC", "05"}, {"TRETSPEF", "300"},
-                    {"PROCODET", "RXX"}};
-  episode.lists = {{"Diagnosis", {"I10"}}, {"Procedure", {"A011"}}};
-  return episode;
+  return testing::MakeRecord({{"Age", "25"},
+                              {"ATTENDED", "5"},
+                              {"SEX", "1"},
+                              {"MAINSPEF", "300"},
+                              {"REFSOURC", "05"},
+                              {"TRETSPEF", "300"},
+                              {"PROCODET", "RXX"}},
+                             {{"Diagnosis", {"I10"}}, {"Procedure", {"A011"}}});
 }
 
 std::string ErrorsText(const std::vector<FieldError>& errors) {

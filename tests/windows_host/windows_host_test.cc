@@ -4,20 +4,19 @@
 // lays it out. The tests run in file order: the first ones see the plug-in
 // before any preparation.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "golden_files.h"
 #include "plugin_library.h"
+#include "support/buffer_rules.h"
+#include "support/golden_cases.h"
+#include "support/sample_data.h"
 
 namespace kelda_host {
 namespace {
 
-constexpr char kGuard = '\x5a';
-constexpr size_t kGuardBytes = 16;
 constexpr char kTableName[] = "??_7IProcessor@@6B@";
 
 const PluginLibrary& Plugin() {
@@ -30,7 +29,7 @@ const PluginExports& Exports() { return Plugin().exports(); }
 ProcessorObject* Processor() { return Exports().getPlugin(); }
 
 std::string SampleDataDirectory() {
-  const std::string directory = KELDA_SAMPLE_DATA_DIR;
+  const std::string directory = kelda_test::SampleDataFolder();
   return directory.empty() ? directory : WindowsPath(directory, true);
 }
 
@@ -50,54 +49,28 @@ uint32_t CallGetSchema(Entry entry, char* buffer, uint32_t size) {
   return processor->table->getSchema(processor, buffer, size);
 }
 
-struct Answer {
-  uint32_t result;
-  std::string text;  // the buffer up to its first NUL
-  bool untouched;    // every byte of the buffer still holds the guard value
-};
-
-// Gives the call `size` bytes between guard bytes; fails the test when
-// anything outside the buffer changed. A zero size passes a null buffer.
-template <typename Call>
-Answer CallWithGuards(uint32_t size, Call call) {
-  std::string memory(size + 2 * kGuardBytes, kGuard);
-  char* buffer = size == 0 ? nullptr : &memory[kGuardBytes];
-  Answer answer{call(buffer, size), "", true};
-  for (size_t i = 0; i < kGuardBytes; ++i) {
-    EXPECT_EQ(memory[i], kGuard) << "byte before the buffer changed";
-    EXPECT_EQ(memory[kGuardBytes + size + i], kGuard) << "byte after the buffer changed";
-  }
-  for (uint32_t i = 0; i < size; ++i) answer.untouched = answer.untouched && buffer[i] == kGuard;
-  if (buffer != nullptr) answer.text = std::string(buffer, strnlen(buffer, size));
-  return answer;
-}
-
-Answer Process(Entry entry, const std::string& request, uint32_t size) {
-  return CallWithGuards(size, [&](char* buffer, uint32_t bufferSize) {
+kelda_test::BufferWriter ProcessWriter(Entry entry, const std::string& request) {
+  return [entry, request](char* buffer, uint32_t bufferSize) {
     return CallProcess(entry, request.c_str(), buffer, bufferSize);
-  });
+  };
 }
 
-Answer GetSchema(Entry entry, uint32_t size) {
-  return CallWithGuards(size, [&](char* buffer, uint32_t bufferSize) {
+kelda_test::BufferWriter SchemaWriter(Entry entry) {
+  return [entry](char* buffer, uint32_t bufferSize) {
     return CallGetSchema(entry, buffer, bufferSize);
-  });
+  };
 }
 
-// The whole response: asks for the size, then calls again with room for it.
 std::string ProcessFully(Entry entry, const std::string& request) {
-  Answer first = Process(entry, request, 256);
-  if (first.result < 256) return first.text;
-  Answer second = Process(entry, request, first.result + 1);
-  EXPECT_EQ(second.result, first.result + 1);
-  return second.text;
+  kelda_test::FullDocument response = kelda_test::WriteFully(ProcessWriter(entry, request));
+  EXPECT_EQ(response.breach, "") << EntryName(entry) << ": " << request.substr(0, 200);
+  return response.text;
 }
 
 std::string SchemaFully(Entry entry) {
-  uint32_t length = CallGetSchema(entry, nullptr, 0);
-  Answer answer = GetSchema(entry, length + 1);
-  EXPECT_EQ(answer.result, length + 1);
-  return answer.text;
+  kelda_test::FullDocument schema = kelda_test::WriteFully(SchemaWriter(entry));
+  EXPECT_EQ(schema.breach, "") << EntryName(entry);
+  return schema.text;
 }
 
 std::string UnknownModeResponse(const std::string& episodeId) {
@@ -221,10 +194,10 @@ TEST_F(WindowsHost, PreparesFromTheSampleDataFolder) {
 
 TEST_F(WindowsHost, AnswersEveryGoldenRequestThroughBothEntries) {
   if (SampleDataDirectory().empty()) GTEST_SKIP() << "no sample data in this build";
-  const std::vector<GoldenCase> cases = LoadGoldenCases(KELDA_GOLDEN_DIR);
+  const std::vector<kelda_test::GoldenCase> cases = kelda_test::LoadGoldenCases(KELDA_GOLDEN_DIR);
   if (cases.empty()) GTEST_SKIP() << "no golden requests in " << KELDA_GOLDEN_DIR;
   int compared = 0;
-  for (const GoldenCase& c : cases) {
+  for (const kelda_test::GoldenCase& c : cases) {
     if (!c.hasExpected) {
       std::printf("skipped %s: no response file yet\n", c.name.c_str());
       continue;
@@ -240,52 +213,29 @@ TEST_F(WindowsHost, AnswersEveryGoldenRequestThroughBothEntries) {
 
 TEST_F(WindowsHost, PublishesTheExpectedSchema) {
   if (SampleDataDirectory().empty()) GTEST_SKIP() << "no sample data in this build";
-  std::string expected;
   const std::string path = std::string(KELDA_GOLDEN_DIR) + "/schema.json";
-  if (!ReadExpectation(path, expected)) GTEST_SKIP() << "no " << path << " yet";
+  const std::string expected = kelda_test::ReadExpectation(path);
+  if (expected.empty()) GTEST_SKIP() << "no " << path << " yet";
   for (Entry entry : {Entry::kExport, Entry::kTable}) {
     EXPECT_EQ(SchemaFully(entry), expected) << EntryName(entry);
   }
 }
 
-// Sizes are given relative to the full length L of a response longer than
-// the minimum buffer: the result and what the buffer must then hold.
-struct SizeCase {
-  const char* what;
-  int64_t sizeFromLength;
-  int64_t resultFromLength;
-  int64_t keptFromLength;  // characters of the response before the NUL
-};
-
+// Sizes around the full length L of a response longer than the minimum
+// buffer, and at the minimum itself.
 TEST_F(WindowsHost, ProcessFollowsTheBufferSizeRules) {
   const std::string request = RequestWithEpisodeId("XYZ", std::string(700, 'e'));
   const std::string response = UnknownModeResponse(std::string(700, 'e'));
-  const auto length = static_cast<int64_t>(response.size());
-  const SizeCase cases[] = {
-      {"room for the NUL", 1, 1, 0},
-      {"exact fit without the NUL", 0, 0, -1},
-      {"one short", -1, 0, -2},
-      {"half", -length / 2, 0, -length / 2 - 1},
-  };
+  const auto length = static_cast<uint32_t>(response.size());
   for (Entry entry : {Entry::kExport, Entry::kTable}) {
     SCOPED_TRACE(EntryName(entry));
-    Answer tooSmall = Process(entry, "{}", 255);
-    EXPECT_EQ(tooSmall.result, 0u);
-    EXPECT_TRUE(tooSmall.untouched) << "a 255-byte buffer must stay untouched";
-    EXPECT_EQ(Process(entry, "{}", 0).result, 0u);
-
-    Answer smallest = Process(entry, "{}", 256);
-    EXPECT_EQ(smallest.result, 3u);
-    EXPECT_EQ(smallest.text, "{}");
-
-    for (const SizeCase& c : cases) {
-      const auto size = static_cast<uint32_t>(length + c.sizeFromLength);
-      ASSERT_GE(size, 256u) << c.what;
-      Answer answer = Process(entry, request, size);
-      EXPECT_EQ(answer.result, static_cast<uint32_t>(length + c.resultFromLength)) << c.what;
-      EXPECT_EQ(answer.text, response.substr(0, static_cast<size_t>(length + c.keptFromLength)))
-          << c.what;
+    EXPECT_EQ(ProcessFully(entry, request), response);
+    for (uint32_t size : {0u, 255u, 256u, length / 2, length - 1, length, length + 1, length + 2}) {
+      EXPECT_EQ(kelda_test::BufferRuleBreach(ProcessWriter(entry, request), response, size, 256),
+                "");
     }
+    EXPECT_EQ(kelda_test::BufferRuleBreach(ProcessWriter(entry, "{}"), "{}", 256, 256), "");
+    EXPECT_EQ(CallProcess(entry, request.c_str(), nullptr, length + 1), 0u) << "null buffer";
   }
 }
 
@@ -294,19 +244,11 @@ TEST_F(WindowsHost, GetSchemaFollowsTheBufferSizeRules) {
     SCOPED_TRACE(EntryName(entry));
     const std::string schema = SchemaFully(entry);
     const auto length = static_cast<uint32_t>(schema.size());
-    EXPECT_EQ(GetSchema(entry, 0).result, length) << "null buffer";
-
-    Answer one = GetSchema(entry, 1);
-    EXPECT_EQ(one.result, length);
-    EXPECT_EQ(one.text, "");
-
-    Answer exact = GetSchema(entry, length);
-    EXPECT_EQ(exact.result, length);
-    EXPECT_EQ(exact.text, schema.substr(0, length - 1));
-
-    Answer fits = GetSchema(entry, length + 1);
-    EXPECT_EQ(fits.result, length + 1);
-    EXPECT_EQ(fits.text, schema);
+    for (uint32_t size : {0u, 1u, length - 1, length, length + 1, length + 2}) {
+      EXPECT_EQ(kelda_test::BufferRuleBreach(SchemaWriter(entry), schema, size, 0), "");
+    }
+    EXPECT_EQ(CallGetSchema(entry, nullptr, 0), length) << "null buffer";
+    EXPECT_EQ(CallGetSchema(entry, nullptr, length + 1), length) << "null buffer with a size";
   }
 }
 

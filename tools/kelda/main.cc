@@ -5,29 +5,49 @@
 // through the store's own code. This file joins them: the host half explains
 // a data folder that does not prepare with the data half's check.
 #include <cstdio>
-#include <string>
+#include <exception>
 
 #include <CLI/CLI.hpp>
 
 #include "data_check_command.h"
 #include "data_commands.h"
 #include "host_commands.h"
-#include "kelda/kelda_2223.h"
+#include "platform.h"
+#include "tool_version.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
+  kelda_tool::PrepareStandardStreams();
+  kelda_tool::Utf8Arguments arguments(argc, argv);
   CLI::App app{"KELDA 2022/23 grouping: batch grouping and reference-data tools", "kelda"};
-  app.set_version_flag("--version", std::string(CS_PluginName()) + " " +
-                                        std::to_string(CS_VersionMjr()) + "." +
-                                        std::to_string(CS_VersionMnr()));
+  app.set_version_flag("--version", kelda_tool::ToolVersionText());
   app.require_subcommand(1);
+  // Options start with "-" on Windows too, so "/data/x" stays a path.
+  app.allow_windows_style_options(false);
   kelda_tool::Handler run;
   kelda_tool::RegisterDataCommands(app, run);
   kelda_tool::RegisterGroupCommands(app, run, kelda_tool::DiagnoseDataFolder);
   try {
-    app.parse(argc, argv);
+    app.parse(arguments.argc(), arguments.argv());
   } catch (const CLI::ParseError& e) {
     int code = app.exit(e);
     return code == 0 ? 0 : 2;
   }
   return run ? run() : 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The subcommands report their own failures; this is for what escapes
+  // them (memory exhausted while setting up the command line).
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "kelda: %s\n", error.what());
+  } catch (...) {
+    std::fprintf(stderr, "kelda: unexpected error\n");
+  }
+  return 2;
 }

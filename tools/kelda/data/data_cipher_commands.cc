@@ -2,17 +2,13 @@
 // commands serve data authors, not the plug-in's load path.
 #include "data_cipher_commands.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "data_key.h"
+#include "platform.h"
 #include "refdata/data_file_codec.h"
 #include "refdata/reference_data.h"
 
@@ -20,7 +16,7 @@ namespace kelda_tool {
 namespace {
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenFile(path, "rb");
   if (file == nullptr) return false;
   bytes.clear();
   char buffer[16384];
@@ -32,12 +28,9 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-  std::FILE* file = path == "-" ? stdout : std::fopen(path.c_str(), "wb");
+  // Standard output is in binary mode on Windows too (PrepareStandardStreams).
+  std::FILE* file = path == "-" ? stdout : OpenFile(path, "wb");
   if (file == nullptr) return false;
-#ifdef _WIN32
-  // Line feeds stay line feeds on standard output too.
-  if (file == stdout) _setmode(_fileno(stdout), _O_BINARY);
-#endif
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   if (file == stdout) {
     ok = std::fflush(file) == 0 && ok;
@@ -97,20 +90,22 @@ int RunDataBuild(const std::string& source, const std::string& destination,
   if (!Key(keyFile, key, exitCode)) return exitCode;
   namespace fs = std::filesystem;
   std::error_code error;
-  if (!fs::is_directory(source, error)) return Fail(source + " is not a folder");
-  fs::create_directories(destination, error);
-  if (!fs::is_directory(destination, error)) return Fail("cannot create the folder " + destination);
+  if (!fs::is_directory(FileSystemPath(source), error)) return Fail(source + " is not a folder");
+  fs::create_directories(FileSystemPath(destination), error);
+  if (!fs::is_directory(FileSystemPath(destination), error)) {
+    return Fail("cannot create the folder " + destination);
+  }
 
   // Read all six first, so that a missing source leaves no half-built folder.
   std::string texts[6];
   for (size_t i = 0; i < 6; ++i) {
     std::string name = kelda::kDataFiles[i];
     name.resize(name.size() - 4);  // "X.csv.enc" comes from "X.csv"
-    const std::string path = (fs::path(source) / name).string();
+    const std::string path = Utf8Path(FileSystemPath(source) / name);
     if (!ReadWholeFile(path, texts[i])) return Fail("cannot read " + path);
   }
   for (size_t i = 0; i < 6; ++i) {
-    const std::string path = (fs::path(destination) / kelda::kDataFiles[i]).string();
+    const std::string path = Utf8Path(FileSystemPath(destination) / kelda::kDataFiles[i]);
     if (!WriteWholeFile(path, kelda::EncipherDataText(texts[i], key.key))) {
       return Fail("cannot write " + path);
     }

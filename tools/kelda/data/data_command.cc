@@ -6,6 +6,7 @@
 #include "data_check_command.h"
 #include "data_cipher_commands.h"
 #include "data_commands.h"
+#include "platform.h"
 
 namespace kelda_tool {
 namespace {
@@ -26,7 +27,7 @@ constexpr const char* kJsonFooter =
     "  \"files\"     per data file in load order: \"name\", \"rowsLoaded\",\n"
     "              \"stoppedAtLine\" (null when read to its end, 0 when not read at all),\n"
     "              \"problems\", \"warnings\"\n"
-    "A folder that cannot be checked gives \"ok\" false with the reason in \"problems\".\n";
+    "A folder that cannot be checked gives \"ok\" false with the reason in \"problems\".\n\n";
 
 struct CipherArguments {
   std::string input;
@@ -36,7 +37,13 @@ struct CipherArguments {
 
 void AddKeyFileOption(CLI::App& command, std::string& keyFile) {
   command.add_option("--key-file", keyFile, "File whose first line is the data key")
-      ->check(CLI::ExistingFile);
+      ->check(
+          [](const std::string& path) {
+            // CLI::ExistingFile's own look-up misses UTF-8 names on Windows.
+            return StatPath(path).kind == PathKind::kRegular ? std::string()
+                                                             : "File does not exist: " + path;
+          },
+          "FILE");
   command.footer(kKeyFooter);
 }
 

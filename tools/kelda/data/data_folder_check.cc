@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "data_key.h"
+#include "platform.h"
 #include "refdata/condition_type_names.h"
+#include "refdata/data_file_codec.h"
 #include "refdata/load_report.h"
 #include "refdata/reference_data.h"
 
@@ -30,6 +32,19 @@ using kelda::FileEnd;
 using kelda::FileReport;
 
 constexpr size_t kDetailLimit = 20;
+
+// The last 8 bytes of a file, or fewer when it cannot be read.
+std::string LastBlock(const std::string& path) {
+  std::string block;
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    if (std::fseek(file, -8, SEEK_END) == 0) {
+      block.resize(8);
+      block.resize(std::fread(&block[0], 1, 8, file));
+    }
+    std::fclose(file);
+  }
+  return block;
+}
 
 // Code lists and rule sets without which a mode does not prepare.
 const char* const kRequiredCodeLists[] = {"Approach", "Site", "ProcHier", "KELDA_dom",
@@ -397,17 +412,23 @@ DataCheckOutcome CheckDataFolder(const DataCheckOptions& options) {
   std::string error;
   if (!ResolveDataKey(options.keyFile, key, error)) return NotChecked(error);
   std::error_code ignored;
-  if (options.directory.empty() || !std::filesystem::is_directory(options.directory, ignored)) {
+  if (options.directory.empty() ||
+      !std::filesystem::is_directory(FileSystemPath(options.directory), ignored)) {
     return NotChecked(Printable(options.directory) + " is not a folder");
   }
   // The plug-in joins the folder and the file name without a separator.
-  std::string directory = options.directory;
-  if (directory.back() != '/' && directory.back() != '\\') directory += '/';
+  const std::string directory = WithTrailingSeparator(options.directory);
+  // The plug-in's narrow spelling of the folder, as kelda group passes it.
+  const std::string loadPath = PluginPath(directory);
+  if (loadPath.empty()) {
+    return NotChecked(Printable(options.directory) +
+                      " cannot be named in the system's code page, as the plug-in needs");
+  }
 
   kelda::ReferenceData data;
   data.dataKey = key.key;
   kelda::LoadReport report;
-  const kelda::LoadResult result = data.Load(directory, &report);
+  const kelda::LoadResult result = data.Load(loadPath, &report);
 
   CheckRecorder recorder(options);
   recorder.Line("Checking " + directory + " with " + key.source);
@@ -424,12 +445,19 @@ DataCheckOutcome CheckDataFolder(const DataCheckOptions& options) {
     recorder.File(file, failedFile, loaded ? TableSummary(data, i) : std::string());
     // A file cut short, or copied without enciphering, rarely ends on a block.
     std::error_code sizeError;
-    const auto size = std::filesystem::file_size(directory + file.fileName, sizeError);
+    const auto size =
+        std::filesystem::file_size(FileSystemPath(directory + file.fileName), sizeError);
     if (!sizeError && size % 8 != 0) {
       recorder.Problem(Importance::Finding,
                        "the file is " + std::to_string(size) +
                            " bytes long, not a whole number of 8-byte blocks: it is cut short or "
                            "not enciphered, and its end reads as noise");
+    } else if (!sizeError && size > 0 && loaded &&
+               !kelda::LastBlockEndsTheText(LastBlock(directory + file.fileName), key.key)) {
+      recorder.Warning(
+          "the file does not end in a line feed and at most 7 filler bytes: it may "
+          "be a copy cut while it was being replaced (copy a release into a fresh "
+          "folder, then swap folders)");
     }
   }
   recorder.NoFile();

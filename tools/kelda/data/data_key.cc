@@ -2,14 +2,39 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "refdata/blowfish.h"
+#include "platform.h"
 #include "refdata/reference_data.h"
 
 namespace kelda_tool {
 
-bool ResolveDataKey(const std::string& keyFile, DataKey& result, std::string& error) {
+namespace {
+
+// Refuses a key the cipher cannot use whole; warns for one past the
+// cipher's design length.
+bool CheckKeyLength(const DataKey& key, std::string& error) {
+  const size_t length = key.key.size();
+  if (length > kelda::Blowfish::kMaxKeyBytes) {
+    error = "the data key from " + key.source + " is " + std::to_string(length) +
+            " bytes long; the cipher reads only the first 72, so a longer key would read the "
+            "same data as its first 72 bytes, and the plug-in refuses it: use at most 72 bytes";
+    return false;
+  }
+  if (length > kelda::Blowfish::kDesignKeyBytes) {
+    std::fprintf(stderr,
+                 "kelda data: warning: the data key from %s is %zu bytes long, beyond the "
+                 "cipher's design length of 56 bytes (448 bits); bytes past the 56th add "
+                 "less than their length suggests\n",
+                 key.source.c_str(), length);
+  }
+  return true;
+}
+
+bool FindDataKey(const std::string& keyFile, DataKey& result, std::string& error) {
   if (!keyFile.empty()) {
-    std::FILE* file = std::fopen(keyFile.c_str(), "rb");
+    std::FILE* file = OpenFile(keyFile, "rb");
     if (file == nullptr) {
       error = "cannot read the key file " + keyFile;
       return false;
@@ -34,6 +59,12 @@ bool ResolveDataKey(const std::string& keyFile, DataKey& result, std::string& er
   }
   result = DataKey{kelda::kDefaultDataKey, "the default data key"};
   return true;
+}
+
+}  // namespace
+
+bool ResolveDataKey(const std::string& keyFile, DataKey& result, std::string& error) {
+  return FindDataKey(keyFile, result, error) && CheckKeyLength(result, error);
 }
 
 }  // namespace kelda_tool

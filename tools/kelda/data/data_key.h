@@ -15,7 +15,9 @@ struct DataKey {
   std::string source;
 };
 
-// False, with `error` set, when the key file cannot be read or is empty.
+// False, with `error` set, when the key file cannot be read or is empty, or
+// when the key is longer than the cipher reads (72 bytes). A key past the
+// cipher's design length (56 bytes) is used with a warning on stderr.
 bool ResolveDataKey(const std::string& keyFile, DataKey& result, std::string& error);
 
 }  // namespace kelda_tool

@@ -1,7 +1,5 @@
 // `kelda group` and `kelda schema`: a host of the plug-in for batch work.
 // Both use only the plug-in's public C API.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -24,6 +22,7 @@
 #include "group_progress.h"
 #include "group_schema_command.h"
 #include "host_commands.h"
+#include "platform.h"
 
 namespace kelda_tool {
 namespace {
@@ -50,8 +49,9 @@ constexpr const char* kGroupFooter = R"(Formats:
   csv    A flat extract with a header row, one row per episode: the episode
          fields under their names ("Id", "Age", "SEX", "MAINSPEF", ...),
          "SpellId" grouping consecutive rows into one spell, and list fields as
-         numbered columns ("Diagnosis_1", "Procedure_1", ...; empty cells are
-         left out). --mode gives the "Group" (default APC). The output is CSV,
+         numbered columns ("Diagnosis_1", "Procedure_1", ...; an empty cell
+         before a filled one is sent as "", trailing empty cells are left
+         out). --mode gives the "Group" (default APC). The output is CSV,
          one row per episode: SpellId, Id, Success, DominantServiceLine,
          DominantNpoc, ServiceLine (codes joined by ";"), Errors (each
          Field/Message/Value/Index, joined by "|"), then the spell's Success,
@@ -98,15 +98,9 @@ std::int64_t TotalKnownSize(const std::vector<std::string>& inputs) {
 // Whether `output` names the same existing regular file as one of the
 // inputs, which opening it for writing would empty before it is read.
 bool OutputIsAnInput(const std::string& output, const std::vector<std::string>& inputs) {
-  struct stat target {};
   // Devices such as /dev/null may be both.
-  if (stat(output.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) return false;
   for (const std::string& input : inputs) {
-    struct stat source {};
-    if (input != "-" && stat(input.c_str(), &source) == 0 && source.st_dev == target.st_dev &&
-        source.st_ino == target.st_ino) {
-      return true;
-    }
+    if (input != "-" && SameRegularFile(output, input)) return true;
   }
   return false;
 }
@@ -220,7 +214,7 @@ void RegisterGroup(CLI::App& app, Handler& run, const DataFolderDiagnoser& diagn
 
 }  // namespace
 
-void RegisterGroupCommands(CLI::App& app, Handler& run, DataFolderDiagnoser diagnose) {
+void RegisterGroupCommands(CLI::App& app, Handler& run, const DataFolderDiagnoser& diagnose) {
   RegisterGroup(app, run, diagnose);
   RegisterSchemaCommand(app, run, diagnose);
 }

@@ -152,11 +152,12 @@ std::string BuildCsvRequest(const CsvLayout& layout, const std::string& group,
     writer.String(spellId);
     for (const auto& list : layout.lists) {
       writer.Key(list.name.c_str(), static_cast<rapidjson::SizeType>(list.name.size()));
+      // Positions count ("GateTriggerPos", "Index" of errors): an empty
+      // cell before a filled one is sent as "", only trailing ones dropped.
+      std::size_t used = list.columns.size();
+      while (used > 0 && Cell(row, list.columns[used - 1]).empty()) --used;
       writer.StartArray();
-      for (std::size_t column : list.columns) {
-        const std::string& code = Cell(row, column);
-        if (!code.empty()) writer.String(code);
-      }
+      for (std::size_t i = 0; i < used; ++i) writer.String(Cell(row, list.columns[i]));
       writer.EndArray();
     }
     writer.EndObject();

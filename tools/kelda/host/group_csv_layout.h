@@ -15,8 +15,9 @@ using CsvRow = std::vector<std::string>;
 //   "SpellId"      groups consecutive rows into one spell; its value is the
 //                  spell's "Id" and every episode's "SpellId";
 //   NAME_N         (N decimal digits) element N of the list field NAME, such
-//                  as "Diagnosis_1"; elements go in order of N, empty cells
-//                  are left out;
+//                  as "Diagnosis_1"; elements go in order of N; empty cells
+//                  after the last filled one are left out, those before it
+//                  are sent as "" (so every element keeps its position);
 //   anything else  a single episode field under that name, empty text kept.
 // Immutable once built; shared by every spell of its file across threads.
 struct CsvLayout {

@@ -1,12 +1,10 @@
 #include "group_data_folder.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "group_plugin_host.h"
+#include "platform.h"
 
 namespace kelda_tool {
 namespace {
@@ -20,16 +18,23 @@ constexpr const char* kDataFiles[] = {
 
 // Lines naming what cannot be opened; empty when all six files open.
 std::string UnopenedFiles(const std::string& directory) {
-  struct stat info {};
-  if (stat(directory.c_str(), &info) != 0) {
-    return "  " + directory + ": " + std::strerror(errno) + "\n";
+  const PathStatus folder = StatPath(directory);
+  if (folder.kind == PathKind::kMissing) {
+    return "  " + directory + ": " + std::strerror(folder.error) + "\n";
   }
-  if (!S_ISDIR(info.st_mode)) return "  " + directory + ": " + std::strerror(ENOTDIR) + "\n";
+  if (folder.kind != PathKind::kDirectory) {
+    return "  " + directory + ": " + std::strerror(ENOTDIR) + "\n";
+  }
+  if (PluginPath(directory).empty()) {
+    return "  " + directory +
+           ": the plug-in cannot be given this name in the system's code page;"
+           " use a folder whose path has only characters of that code page\n";
+  }
   std::string prefix = WithTrailingSeparator(directory);
   std::string problems;
   for (const char* name : kDataFiles) {
     std::string path = prefix + name;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = OpenFile(path, "rb");
     if (file == nullptr) {
       problems += "  cannot open " + path + ": " + std::strerror(errno) + "\n";
       continue;

@@ -3,16 +3,22 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace kelda_tool {
 
 // One input of `kelda group`: a file, or standard input for "-". Read in
-// chunks, never whole. Not copyable; closes what it opened.
+// chunks, never whole. Gzip data (a ".gz" file, or any input that begins
+// with the gzip signature) is decompressed as it is read; a UTF-8
+// byte-order mark at the start is dropped; an input that begins with a
+// UTF-16 or UTF-32 byte-order mark is refused when opened, with the command
+// that converts it. Not copyable; closes what it opened.
 class InputFile {
  public:
-  InputFile() = default;
+  InputFile();
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -21,44 +27,80 @@ class InputFile {
   // `error` holds the reason.
   bool Open(const std::string& path, std::string& error);
 
-  // Reads up to `size` bytes; 0 at the end or on a read error (see failed()).
+  // Reads up to `size` bytes of the (decompressed) text; 0 at the end or on
+  // a failure (see failed()).
   std::size_t Read(char* data, std::size_t size);
+
+  // The next `size` bytes (fewer at the end) without consuming them: the
+  // following reads return them again. For looking at the start of an input
+  // that cannot be opened twice, such as standard input.
+  std::string Peek(std::size_t size);
 
   // The name used in messages: the path, or "<stdin>".
   const std::string& name() const { return name_; }
+  // A read error, or compressed data that do not decompress.
   bool failed() const;
+  // Why it failed: "read error", "corrupt gzip data ...".
+  std::string failure() const;
+  // Bytes taken from the file itself (compressed bytes for gzip), for
+  // progress against KnownSize.
   std::uint64_t bytesRead() const { return bytesRead_; }
+  bool compressed() const { return inflater_ != nullptr; }
 
   // Size in bytes of a regular file; -1 when not known (standard input, a pipe).
   static std::int64_t KnownSize(const std::string& path);
 
  private:
+  class Inflater;
+
+  std::size_t ReadDecoded(char* data, std::size_t size);
+  std::size_t ReadRaw(char* data, std::size_t size);
+  bool CheckEncoding(std::string& error);
+
   std::FILE* file_ = nullptr;
   bool owned_ = false;
   std::string name_;
   std::uint64_t bytesRead_ = 0;
+  std::unique_ptr<Inflater> inflater_;
+  std::string rawPeeked_;  // raw bytes read to look for the gzip signature
+  std::string peeked_;     // decoded bytes handed out by Peek, not yet read
+  std::size_t peekedFrom_ = 0;
 };
 
 // Splits an input into lines ("\n" or "\r\n"), holding one chunk at a time.
+// A line longer than `maxLineBytes` is not held whole: it is read past, and
+// Next hands out only its beginning, with tooLong() set.
 class LineReader {
  public:
   static constexpr std::size_t kChunkSize = 1 << 20;
+  static constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
+  // What Next keeps of a line longer than the limit.
+  static constexpr std::size_t kKeptOfLongLine = 1024;
 
   // `chunkSize` is the size of the first chunk (at least 1).
-  explicit LineReader(InputFile& input, std::size_t chunkSize = kChunkSize);
+  explicit LineReader(InputFile& input, std::size_t chunkSize = kChunkSize,
+                      std::size_t maxLineBytes = kNoLimit);
 
   // The next line without its end; false at the end of the input.
   bool Next(std::string& line);
   std::uint64_t lineNumber() const { return lineNumber_; }
+  // The line last given by Next was longer than the limit; lineBytes() is
+  // its full length.
+  bool tooLong() const { return tooLong_; }
+  std::uint64_t lineBytes() const { return lineBytes_; }
 
  private:
   bool Fill();
+  void SkipRestOfLine(std::string& line);
 
   InputFile& input_;
+  const std::size_t maxLineBytes_;
   std::vector<char> chunk_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool atEnd_ = false;
+  bool tooLong_ = false;
+  std::uint64_t lineBytes_ = 0;
   std::uint64_t lineNumber_ = 0;
 };
 

@@ -4,22 +4,18 @@
 #include <cstdio>
 #include <string>
 
+#include "platform.h"
+
 namespace kelda_tool {
 
 // One output of `kelda group` (the results, the summary, the rejects, the
-// errors), written so that an earlier file of that name is never lost:
-//   - "-": standard output, written directly;
-//   - a regular file, or a path that does not exist yet: a temporary file in
-//     the same folder, renamed over the path by Commit, keeping the old
-//     file's permissions; until then the old file is untouched, and an
-//     interrupted run removes the temporary file;
-//   - anything else (a device such as /dev/null, a FIFO): written directly.
-// Not copyable; a file neither committed nor discarded is discarded when
+// errors): "-" for standard output, else a ReplacementFile, so that an
+// earlier file of that name is replaced only by a complete one. Not
+// copyable; a file neither committed nor discarded is discarded when
 // destroyed. Used by one thread at a time.
 class OutputFile {
  public:
   OutputFile() = default;
-  ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
@@ -27,24 +23,22 @@ class OutputFile {
   // created.
   bool Open(const std::string& path, std::string& error);
 
-  std::FILE* stream() const { return stream_; }
-  const std::string& path() const { return path_; }
+  std::FILE* stream() const { return toStandardOutput_ ? stdout : file_.stream(); }
+  bool toStandardOutput() const { return toStandardOutput_; }
   // How to name it in messages: the path, or "standard output".
   std::string DisplayName() const;
 
-  // Finishes the file: flushes it and, for a temporary file, closes it and
-  // renames it over the path. When the rename fails the temporary file is
-  // kept and `error` names it with the reason.
+  // Finishes the file: flushed, and for a file, put in place of the earlier
+  // one. False with `error` set when that failed; when only the rename
+  // failed, `error` names the file that holds the complete results.
   bool Commit(std::string& error);
-  // Drops what was written: a temporary file is closed and removed; a
-  // direct output is only flushed (and closed unless it is standard output).
+  // Drops what was written to a file (standard output is only flushed).
   void Discard();
 
  private:
-  std::FILE* stream_ = nullptr;
+  ReplacementFile file_;
   std::string path_;
-  std::string temporaryPath_;  // empty when written directly
-  bool finished_ = false;
+  bool toStandardOutput_ = false;
 };
 
 }  // namespace kelda_tool

@@ -22,7 +22,7 @@ class GroupOutputs {
   bool Open(const GroupOutputOptions& options);
 
   std::FILE* results() const { return results_.stream(); }
-  bool resultsToStandardOutput() const { return results_.stream() == stdout; }
+  bool resultsToStandardOutput() const { return results_.toStandardOutput(); }
   // Null when not asked for.
   OutputFile* summary() { return summary_.stream() != nullptr ? &summary_ : nullptr; }
   OutputFile* rejects() { return rejects_.stream() != nullptr ? &rejects_ : nullptr; }

@@ -4,33 +4,21 @@
 #include <limits>
 
 #include "kelda/kelda_2223.h"
+#include "platform.h"
 
 namespace kelda_tool {
 namespace {
 
 // Large enough for a typical response, and above the plug-in's minimum of 256.
-constexpr std::size_t kInitialBufferSize = 16 * 1024;
+constexpr std::size_t kInitialBufferSize = std::size_t{16} * 1024;
 constexpr std::size_t kLargestBuffer = std::numeric_limits<uint32_t>::max();
-
-bool EndsInSeparator(const std::string& text) {
-  if (text.empty()) return false;
-  char last = text.back();
-#ifdef _WIN32
-  return last == '/' || last == '\\';
-#else
-  return last == '/';
-#endif
-}
 
 }  // namespace
 
-std::string WithTrailingSeparator(const std::string& directory) {
-  if (EndsInSeparator(directory)) return directory;
-  return directory + '/';
-}
-
 bool PreparePlugin(const std::string& directory) {
-  return CS_Prepare(WithTrailingSeparator(directory).c_str());
+  const std::string path = PluginPath(directory);
+  if (path.empty() && !directory.empty()) return false;
+  return CS_Prepare(WithTrailingSeparator(path).c_str());
 }
 
 // The result of CS_Process is the size a complete response needs: its length

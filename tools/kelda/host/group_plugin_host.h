@@ -12,11 +12,9 @@ namespace kelda_tool {
 // Call order: PreparePlugin once, to completion; then GroupRequest and
 // SchemaText from any number of threads. Each thread passes its own buffer.
 
-// `directory` followed by a path separator unless it already ends in one:
-// the plug-in appends the data file names to the text as it is.
-std::string WithTrailingSeparator(const std::string& directory);
-
-// CS_Prepare on the folder; true when the data loaded and both modes prepared.
+// CS_Prepare on the folder (UTF-8), given with its trailing separator, as
+// the plug-in appends the data file names to the text as it is; true when
+// the data loaded and both modes prepared.
 bool PreparePlugin(const std::string& directory);
 
 // Groups one NUL-terminated request. The response, NUL-terminated, is left at

@@ -1,16 +1,8 @@
 #include "group_progress.h"
 
-#ifdef _WIN32
-#include <io.h>
-#define KELDA_ISATTY _isatty
-#define KELDA_STDERR_FD 2
-#define KELDA_STDOUT_FD 1
-#else
-#include <unistd.h>
-#define KELDA_ISATTY isatty
-#define KELDA_STDERR_FD STDERR_FILENO
-#define KELDA_STDOUT_FD STDOUT_FILENO
-#endif
+#include "platform.h"
+
+#include <cmath>
 
 namespace kelda_tool {
 namespace {
@@ -19,7 +11,7 @@ constexpr std::chrono::milliseconds kInterval(250);
 
 // "1:02:03" or "2:03".
 void FormatDuration(double seconds, char* text, std::size_t size) {
-  auto whole = static_cast<long long>(seconds + 0.5);
+  long long whole = std::llround(seconds);
   long long hours = whole / 3600;
   long long minutes = (whole / 60) % 60;
   long long rest = whole % 60;
@@ -39,9 +31,9 @@ ProgressMeter::ProgressMeter(std::FILE* terminal, bool enabled, std::int64_t tot
       start_(std::chrono::steady_clock::now()),
       lastShown_(start_) {}
 
-bool ProgressMeter::StderrIsTerminal() { return KELDA_ISATTY(KELDA_STDERR_FD) != 0; }
+bool ProgressMeter::StderrIsTerminal() { return ShowsStatusLine(stderr); }
 
-bool ProgressMeter::StdoutIsTerminal() { return KELDA_ISATTY(KELDA_STDOUT_FD) != 0; }
+bool ProgressMeter::StdoutIsTerminal() { return IsConsole(stdout); }
 
 void ProgressMeter::Update(std::uint64_t spells, std::uint64_t bytesRead) {
   if (!enabled_) return;

@@ -39,7 +39,8 @@ std::unique_ptr<SpellSource> MakeJsonLinesSource(InputFile& input);
 // A flat CSV extract with a header row (see CsvLayout); consecutive rows with
 // the same "SpellId" form one spell. The input is read `chunkSize` bytes at
 // a time.
-std::unique_ptr<SpellSource> MakeCsvSource(InputFile& input, std::size_t chunkSize = 256 * 1024);
+std::unique_ptr<SpellSource> MakeCsvSource(InputFile& input,
+                                           std::size_t chunkSize = std::size_t{256} * 1024);
 
 }  // namespace kelda_tool
 

@@ -11,7 +11,7 @@ namespace kelda_tool {
 // `kelda group` and `kelda schema`: a host of the plug-in that uses only its
 // public C API. When a data folder does not prepare, `diagnose` (may be
 // empty) says why.
-void RegisterGroupCommands(CLI::App& app, Handler& run, DataFolderDiagnoser diagnose);
+void RegisterGroupCommands(CLI::App& app, Handler& run, const DataFolderDiagnoser& diagnose);
 
 }  // namespace kelda_tool
 

@@ -1,0 +1,56 @@
+"""group_many in one process and in worker processes."""
+from __future__ import annotations
+
+import json
+
+import pytest
+
+import kelda
+from conftest import golden_cases, typical_request
+
+# Grouped APC spells answer with the spell's own "Id".
+GROUPED = [case for case in golden_cases()
+           if case.name.startswith("apc_") and case.response.startswith('{"Success":true')]
+
+
+def test_worker_processes_answer_in_input_order_as_one_process(grouper):
+    requests = []
+    for copy in range(30):
+        for case in GROUPED:
+            request = json.loads(case.request)
+            request["Spell"]["Id"] = f"{case.name}-{copy}"
+            # Both shapes of request travel to the workers.
+            requests.append(request if copy % 2 else json.dumps(request))
+    alone = grouper.group_many(requests)
+    assert [response["Id"] for response in alone] == [
+        (request if isinstance(request, dict) else json.loads(request))["Spell"]["Id"]
+        for request in requests]
+    assert grouper.group_many(requests, jobs=3) == alone
+
+
+def test_workers_prepare_the_groupers_own_folder_and_key(build, make_release, tmp_path,
+                                                         variant_release):
+    key_file = tmp_path / "key"
+    key_file.write_text("fedcba9876543210\n")
+    release = make_release("keyed_variant", {"ServiceLineToNPoC.csv": {"SL01A,A": "SL01A,Q"}},
+                           key_file=key_file)
+    keyed = kelda.Grouper(release, key_file, library=build.library, isolated=True)
+    responses = keyed.group_many([typical_request()] * 8, jobs=2)
+    assert {response["DominantNpoc"] for response in responses} == {"Q"}
+
+
+@pytest.mark.parametrize("jobs", [1, 2])
+def test_a_request_that_cannot_be_grouped_is_named_by_its_index(grouper, jobs):
+    requests = [typical_request()] * 5 + [{"Spell": {}}] + [typical_request()] * 5
+    with pytest.raises(kelda.RequestError, match=r'request 5: .*no "Group"') as raised:
+        grouper.group_many(requests, jobs=jobs)
+    assert raised.value.index == 5
+
+
+def test_bad_arguments(grouper):
+    with pytest.raises(TypeError, match="request 1 is a int"):
+        grouper.group_many([typical_request(), 3], jobs=2)
+    for jobs in (0, -1, 1.5, True):
+        with pytest.raises(ValueError, match="jobs must be"):
+            grouper.group_many([typical_request()], jobs=jobs)
+    assert grouper.group_many([], jobs=4) == []

@@ -1,0 +1,80 @@
+#include "matching/code_index.h"
+
+#include <algorithm>
+
+namespace kelda {
+namespace {
+
+// Turns (key, value) pairs into per-key runs of sorted, distinct values by a
+// counting sort over the keys 0..keyCount-1; frees the pairs.
+void GroupByKey(std::vector<std::pair<uint32_t, uint32_t>>& pairs, size_t keyCount,
+                std::vector<uint32_t>& starts, std::vector<uint32_t>& values) {
+  starts.assign(keyCount + 1, 0);
+  for (const auto& pair : pairs) ++starts[pair.first + 1];
+  for (size_t i = 0; i < keyCount; ++i) starts[i + 1] += starts[i];
+  values.assign(pairs.size(), 0);
+  std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+  for (const auto& pair : pairs) values[next[pair.first]++] = pair.second;
+  std::vector<std::pair<uint32_t, uint32_t>>().swap(pairs);
+
+  // Sort and de-duplicate each key's values in place, closing the gaps.
+  uint32_t write = 0;
+  for (size_t i = 0; i < keyCount; ++i) {
+    uint32_t* const first = values.data() + starts[i];
+    uint32_t* last = values.data() + starts[i + 1];
+    std::sort(first, last);
+    last = std::unique(first, last);
+    starts[i] = write;
+    for (const uint32_t* it = first; it != last; ++it)
+      values[write++] = *it;  // write never passes it
+  }
+  starts[keyCount] = write;
+  values.resize(write);
+  values.shrink_to_fit();
+}
+
+}  // namespace
+
+void CodeIndex::Add(const CodeList& list, RankFilter ranks, uint32_t slot) {
+  const auto found = groupOf_.try_emplace({&list, ranks}, static_cast<uint32_t>(groupOf_.size()));
+  const uint32_t group = found.first->second;
+  groupSlots_.emplace_back(group, slot);
+  if (!found.second) return;  // its codes are in already
+  for (const auto& code : list) {
+    if (!RankPasses(ranks, code.second)) continue;
+    const auto added = codes_.emplace(code.first, static_cast<int32_t>(codes_.size()));
+    codeGroups_.emplace_back(static_cast<uint32_t>(added.first->second), group);
+  }
+}
+
+// The filter has two bits per code in about 16 bits per code (a power of
+// two, at least 4096 bits): about 2% of absent codes get through to the
+// table.
+void CodeIndex::Finish() {
+  const size_t codeCount = codes_.size();
+  const size_t groupCount = groupOf_.size();
+  GroupByKey(codeGroups_, codeCount, targetStart_, targets_);
+  GroupByKey(groupSlots_, groupCount, slotStart_, slots_);
+  std::map<std::pair<const CodeList*, RankFilter>, uint32_t>().swap(groupOf_);
+  // Slot numbers stay below 2^31: a rule set holds far fewer entries and
+  // outputs.
+  for (uint32_t& target : targets_) {
+    if (slotStart_[target + 1] - slotStart_[target] == 1) {
+      target = kOneSlot | slots_[slotStart_[target]];
+    }
+  }
+
+  filter_.clear();
+  if (codeCount == 0) return;
+  size_t bits = 4096;
+  while (bits < codeCount * 16) bits *= 2;
+  filter_.assign(bits / 64, 0);
+  mask_ = bits - 1;
+  for (const auto& code : codes_) {
+    const uint32_t hash = HashCode(code.first);
+    Set(hash);
+    Set(Second(hash));
+  }
+}
+
+}  // namespace kelda

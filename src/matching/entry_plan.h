@@ -1,0 +1,38 @@
+#ifndef KELDA_MATCHING_ENTRY_PLAN_H_
+#define KELDA_MATCHING_ENTRY_PLAN_H_
+
+#include <vector>
+
+#include "matching/condition_needs.h"
+#include "refdata/rule_tables.h"
+
+namespace kelda {
+
+// How the pruned matching tries one entry of a rule set, or one output of
+// an entry whose gate held.
+enum class Trial {
+  kNever,    // can never hold or leave a trace: never tried
+  kIndexed,  // tried only for an episode that meets one of the needs
+  kAlways,   // tried for every episode
+};
+
+struct TrialPlan {
+  Trial trial = Trial::kNever;
+  std::vector<Need> needs;  // kIndexed: any one suffices
+};
+
+// An entry waits on the needs of its gate or, behind a gate that always
+// holds without side effects, on those of its outputs. A need on a field
+// that matching itself changes ("ServiceLine", the trigger fields) cannot be
+// judged at the start of a pass, so such an entry is always tried.
+TrialPlan PlanEntry(const TriggerEntry& entry);
+
+// An output waits on its needs only when they are on list fields: a test of
+// a single field costs one lookup when tried, less than indexing it for
+// every episode, and trigger needs would need judging again during the
+// pass. Every other output is always tried.
+TrialPlan PlanOutput(const RuleOutput& output);
+
+}  // namespace kelda
+
+#endif  // KELDA_MATCHING_ENTRY_PLAN_H_

@@ -1,0 +1,15 @@
+#include "matching/reference/every_rule_matching.h"
+
+#include "model/field_names.h"
+
+namespace kelda {
+
+void AppendMatchesOfEveryRule(const CodeToGroupLookup& lookup, const RuleSet& ruleSet,
+                              FieldRecord& episode, EvaluationContext& context) {
+  for (const auto& keyed : ruleSet) {
+    const RuleMatch match = lookup.Match(episode, keyed.second, context);
+    if (match.matched()) episode.AppendToList(field_names::kServiceLine, match.output->code);
+  }
+}
+
+}  // namespace kelda

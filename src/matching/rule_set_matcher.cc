@@ -1,0 +1,329 @@
+// Why skipping is exact. Match tries a rule's entries in order and stops at
+// the first that yields an output. An entry leaves no trace and yields
+// nothing when its gate is false without side effects, or when its gate is
+// free of side effects and every output is false without side effects;
+// ConditionNeeds says when that is certain. Dropping such entries from the
+// walk changes neither a rule's match nor anything else, so walking only the
+// candidate entries, in rule-key and entry order, and leaving a rule at its
+// first match, does exactly what the full loop does. Likewise an output that
+// is false without side effects can be dropped from its entry's outputs.
+//
+// Needs are judged on the episode as it is at the start of the pass. During
+// the pass the episode changes only by: errors appended (no condition reads
+// errors); "ServiceLine" growing (entries with a need on it are always
+// tried); "GateTriggerField" and "GateTriggerPos" created as "" when absent
+// (PassInvariantCheck asserts this in debug builds). A trigger need counts
+// an absent "GateTriggerField" as met, so at the start it can only
+// over-select; once the pass has created the field as "", which names no
+// field, the entries chosen by trigger needs alone are dropped. So a need
+// unmet at the start is still unmet at its entry's turn.
+//
+// A condition list that is a single DataItemInList on a list field has no
+// side effect and holds when a value in its window is in its list. The index
+// registered exactly that list's codes for the slot, so the positions at
+// which the episode's values met the slot give the same answer; the field
+// is not "ServiceLine", so those values do not change during the pass.
+//
+// A stopped evaluation (EvaluationContext) makes every later one false
+// without a trace, so the walk ends at once where the full loop would only
+// run out.
+
+#include "matching/rule_set_matcher.h"
+
+#include <algorithm>
+
+#include "matching/candidate_set.h"
+#include "matching/condition_needs.h"
+#include "matching/entry_plan.h"
+#include "matching/pass_invariant.h"
+#include "matching/slot_positions.h"
+#include "model/field_names.h"
+#include "model/field_tables.h"
+#include "rules/condition_window.h"
+#include "rules/trigger_position.h"
+
+namespace kelda {
+
+struct RuleSetMatcher::Candidates {
+  Candidates(const std::vector<uint64_t>& always, size_t entryWords)
+      : chosen(always), whileNoTrigger(entryWords) {}
+
+  CandidateSet chosen;
+  // Entries chosen only because "GateTriggerField" is absent: they stay
+  // candidates until the pass creates the field.
+  CandidateSet whileNoTrigger;
+  SlotPositions positions;
+};
+
+namespace {
+
+using field_names::kGateTriggerField;
+using field_names::kGateTriggerPos;
+using field_names::kServiceLine;
+
+void SortUnique(std::vector<uint32_t>& slots) {
+  std::sort(slots.begin(), slots.end());
+  slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+}
+
+bool Has(const std::vector<uint64_t>& bits, uint32_t slot) {
+  return (bits[slot / 64] >> (slot % 64) & 1) != 0;
+}
+
+void Set(std::vector<uint64_t>& bits, uint32_t slot) {
+  bits[slot / 64] |= uint64_t{1} << (slot % 64);
+}
+
+size_t WordsFor(size_t slots) { return (slots + 63) / 64; }
+
+// One DataItemInList on a list field with a list: its needs are exactly
+// that list's codes in that field.
+bool IsListedValuesTest(const ConditionList* conditions) {
+  if (conditions == nullptr || conditions->size() != 1) return false;
+  const RuleCondition& condition = conditions->front();
+  return condition.type == ConditionType::DataItemInList && condition.list != nullptr &&
+         FieldTypeOf(condition.dataItem) == FieldType::StringArray;
+}
+
+// Bits begin..end-1 of a word; end <= 64.
+uint64_t BitsBetween(size_t begin, size_t end) {
+  const uint64_t below = end >= 64 ? ~uint64_t{0} : (uint64_t{1} << end) - 1;
+  return below & ~((uint64_t{1} << begin) - 1);
+}
+
+}  // namespace
+
+void RuleSetMatcher::Reset() {
+  lookup_ = nullptr;
+  entries_.clear();
+  always_.clear();
+  prunableOutputs_.clear();
+  listedValues_.clear();
+  listFields_.clear();
+  valueFields_.clear();
+}
+
+RuleSetMatcher::ListFieldIndex& RuleSetMatcher::ListIndexOf(const std::string& field) {
+  for (ListFieldIndex& index : listFields_) {
+    if (index.field == field) return index;
+  }
+  listFields_.push_back(ListFieldIndex{field, {}, {}, {}, {}, {}, {}});
+  return listFields_.back();
+}
+
+RuleSetMatcher::ValueFieldIndex& RuleSetMatcher::ValueIndexOf(const std::string& field) {
+  for (ValueFieldIndex& index : valueFields_) {
+    if (index.field == field) return index;
+  }
+  valueFields_.push_back(ValueFieldIndex{field, {}, {}});
+  return valueFields_.back();
+}
+
+void RuleSetMatcher::Register(const Need& need, uint32_t slot) {
+  switch (need.kind) {
+    case NeedKind::kListCode:
+      ListIndexOf(need.field).byCode.Add(*need.list, need.ranks, slot);
+      break;
+    case NeedKind::kValueCode: {
+      ValueFieldIndex& index = ValueIndexOf(need.field);
+      index.byCode.Add(*need.list, need.ranks, slot);
+      index.whenAbsent.push_back(slot);
+      break;
+    }
+    case NeedKind::kListPresent:
+      ListIndexOf(need.field).whenPresent.push_back(slot);
+      break;
+    case NeedKind::kListAbsent:
+      ListIndexOf(need.field).whenAbsent.push_back(slot);
+      break;
+    case NeedKind::kTrigger: {
+      ListFieldIndex& index = ListIndexOf(need.field);
+      index.byTrigger.push_back(slot);
+      index.byTriggerCode.Add(*need.list, need.ranks, slot);
+      break;
+    }
+  }
+}
+
+void RuleSetMatcher::Prepare(const RuleSet& ruleSet, const CodeToGroupLookup& lookup) {
+  Reset();
+  lookup_ = &lookup;
+  const uint32_t slots = LayOutSlots(ruleSet);
+  always_.assign(WordsFor(slots), 0);
+  prunableOutputs_.assign(always_.size(), 0);
+  listedValues_.assign(always_.size(), 0);
+  for (uint32_t entry = 0; entry < entries_.size(); ++entry) PlanSlotsOf(entry);
+  FinishIndexes();
+}
+
+uint32_t RuleSetMatcher::LayOutSlots(const RuleSet& ruleSet) {
+  uint32_t rule = 0;
+  for (const auto& keyed : ruleSet) {
+    for (const TriggerEntry& entry : keyed.second) entries_.push_back(EntryInfo{rule, &entry, 0});
+    ++rule;
+  }
+  uint32_t slots = static_cast<uint32_t>(entries_.size());
+  for (EntryInfo& info : entries_) {
+    info.firstOutput = slots;
+    slots += static_cast<uint32_t>(info.entry->outputs.size());
+  }
+  return slots;
+}
+
+void RuleSetMatcher::PlanSlotsOf(uint32_t entry) {
+  const TriggerEntry& trigger = *entries_[entry].entry;
+  const TrialPlan plan = PlanEntry(trigger);
+  if (plan.trial == Trial::kAlways) {
+    Set(always_, entry);
+  } else if (plan.trial == Trial::kIndexed) {
+    for (const Need& need : plan.needs) Register(need, entry);
+    if (IsListedValuesTest(trigger.gate)) Set(listedValues_, entry);
+  }
+  uint32_t slot = entries_[entry].firstOutput;
+  for (const RuleOutput& output : trigger.outputs) {
+    const TrialPlan own = PlanOutput(output);
+    if (own.trial != Trial::kAlways) {
+      Set(prunableOutputs_, slot);
+      for (const Need& need : own.needs) Register(need, slot);
+      if (IsListedValuesTest(output.conditions)) Set(listedValues_, slot);
+    }
+    ++slot;
+  }
+}
+
+void RuleSetMatcher::FinishIndexes() {
+  for (ListFieldIndex& index : listFields_) {
+    index.byCode.Finish();
+    SortUnique(index.whenPresent);
+    SortUnique(index.whenAbsent);
+    SortUnique(index.byTrigger);
+    index.byTriggerWords.assign(index.byTrigger.empty() ? 0 : WordsFor(entries_.size()), 0);
+    for (uint32_t entry : index.byTrigger) Set(index.byTriggerWords, entry);
+    index.byTriggerCode.Finish();
+  }
+  for (ValueFieldIndex& index : valueFields_) {
+    index.byCode.Finish();
+    SortUnique(index.whenAbsent);
+  }
+}
+
+size_t RuleSetMatcher::indexPairs() const {
+  size_t pairs = 0;
+  for (const ListFieldIndex& index : listFields_) {
+    pairs += index.byCode.pairs() + index.byTriggerCode.pairs();
+  }
+  for (const ValueFieldIndex& index : valueFields_) pairs += index.byCode.pairs();
+  return pairs;
+}
+
+void RuleSetMatcher::AppendMatches(FieldRecord& episode, EvaluationContext& context) const {
+  if (lookup_ == nullptr || context.stopped()) return;
+  Candidates candidates(always_, WordsFor(entries_.size()));
+  ChooseCandidates(episode, candidates);
+  WalkCandidates(episode, candidates, context);
+}
+
+void RuleSetMatcher::ChooseCandidates(const FieldRecord& episode, Candidates& candidates) const {
+  CandidateSet& chosen = candidates.chosen;
+  const std::string* triggerField = episode.FindValue(kGateTriggerField);
+  const std::string* triggerPos = episode.FindValue(kGateTriggerPos);
+  int32_t trigger = 0;
+  const bool positionUsable = triggerPos != nullptr && ReadTriggerPosition(*triggerPos, &trigger) ==
+                                                           TriggerPositionStatus::kRead;
+  auto addByCode = [&](const CodeIndex& byCode, const std::vector<std::string>& field) {
+    for (size_t position = 0; position < field.size(); ++position) {
+      byCode.ForEachSlot(field[position], [&](uint32_t slot) {
+        chosen.Add(slot);
+        if (Has(listedValues_, slot)) candidates.positions.Add(slot, position);
+      });
+    }
+  };
+  for (const ListFieldIndex& index : listFields_) {
+    const std::vector<std::string>* field = episode.FindList(index.field);
+    if (field == nullptr) {
+      chosen.Add(index.whenAbsent);
+      continue;
+    }
+    chosen.Add(index.whenPresent);
+    if (field->size() > 64) candidates.positions.GiveUp();
+    addByCode(index.byCode, *field);
+    if (triggerField == nullptr) {
+      candidates.whileNoTrigger.AddAll(index.byTriggerWords);
+    } else if (*triggerField == index.field) {
+      if (positionUsable) {
+        addByCode(index.byTriggerCode, *field);
+      } else {
+        chosen.Add(index.byTrigger);
+      }
+    }
+  }
+  for (const ValueFieldIndex& index : valueFields_) {
+    const std::string* value = episode.FindValue(index.field);
+    if (value == nullptr) {
+      chosen.Add(index.whenAbsent);
+      continue;
+    }
+    index.byCode.ForEachSlot(*value, [&](uint32_t slot) { chosen.Add(slot); });
+  }
+}
+
+void RuleSetMatcher::WalkCandidates(FieldRecord& episode, const Candidates& candidates,
+                                    EvaluationContext& context) const {
+  const PassInvariantCheck invariant(episode);
+  const CandidateSet& chosen = candidates.chosen;
+  // Values change only by creating the trigger fields, so a change of count
+  // tells that "GateTriggerField" may exist now.
+  bool noTrigger = episode.FindValue(kGateTriggerField) == nullptr;
+  size_t valueCount = episode.valueCount();
+  uint32_t matchedRule = UINT32_MAX;                    // Match tries no further entry of this rule
+  const size_t entryWords = WordsFor(entries_.size());  // outputs follow the entries
+  for (size_t word = 0; word < entryWords; ++word) {
+    uint64_t bits = chosen.word(word) | (noTrigger ? candidates.whileNoTrigger.word(word) : 0);
+    for (; bits != 0; bits &= bits - 1) {
+      const uint32_t index = CandidateSet::IndexOf(word, bits);
+      if (index >= entries_.size()) break;
+      if (!noTrigger && !chosen.Has(index)) continue;
+      const EntryInfo& info = entries_[index];
+      if (info.rule == matchedRule) continue;
+      if (const RuleOutput* output = TryEntry(episode, info, candidates, context)) {
+        episode.AppendToList(kServiceLine, output->code);
+        matchedRule = info.rule;
+      }
+      invariant.Check(episode);
+      if (context.stopped()) return;
+      if (noTrigger && episode.valueCount() != valueCount) {
+        valueCount = episode.valueCount();
+        noTrigger = episode.FindValue(kGateTriggerField) == nullptr;
+      }
+    }
+  }
+}
+
+const RuleOutput* RuleSetMatcher::TryEntry(FieldRecord& episode, const EntryInfo& info,
+                                           const Candidates& candidates,
+                                           EvaluationContext& context) const {
+  const uint32_t entry = static_cast<uint32_t>(&info - entries_.data());
+  if (!Holds(episode, info.entry->gate, entry, candidates, context)) return nullptr;
+  uint32_t slot = info.firstOutput;
+  for (const RuleOutput& output : info.entry->outputs) {
+    const uint32_t own = slot++;
+    if (Has(prunableOutputs_, own) && !candidates.chosen.Has(own)) continue;
+    if (Holds(episode, output.conditions, own, candidates, context)) return &output;
+  }
+  return nullptr;
+}
+
+bool RuleSetMatcher::Holds(FieldRecord& episode, const ConditionList* conditions, uint32_t slot,
+                           const Candidates& candidates, EvaluationContext& context) const {
+  const SlotPositions& positions = candidates.positions;
+  if (!positions.complete() || !Has(listedValues_, slot)) {
+    return lookup_->Evaluate(episode, conditions, context);
+  }
+  if (context.stopped()) return false;
+  // Bits exist only below the field's length, so clipping the window at 64
+  // instead of at that length changes nothing.
+  const ConditionWindow window(conditions->front(), 64);
+  return (positions.Of(slot) & BitsBetween(window.begin, window.end)) != 0;
+}
+
+}  // namespace kelda

@@ -1,0 +1,117 @@
+#ifndef KELDA_MATCHING_RULE_SET_MATCHER_H_
+#define KELDA_MATCHING_RULE_SET_MATCHER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "matching/code_index.h"
+#include "model/field_record.h"
+#include "refdata/rule_tables.h"
+#include "rules/code_to_group_lookup.h"
+#include "rules/evaluation_context.h"
+
+namespace kelda {
+
+struct Need;
+
+// Matches a whole rule set against an episode, skipping the entries and
+// outputs that cannot hold.
+//
+// The result is exactly that of calling CodeToGroupLookup::Match for every
+// rule in ascending key order and appending each matched output's code to
+// the episode's "ServiceLine" (created when a rule matched): the same codes,
+// the same errors in the same order, the same fields taken, the same stop
+// at the same point. An entry is passed over only when the episode meets
+// none of the needs (ConditionNeeds) of its gate, or, behind a gate free of
+// side effects, of its outputs; an output only when the episode meets none
+// of its own needs: trying them would then yield nothing and leave no trace.
+// README.md says how this is proved.
+//
+// Prepare indexes the rule set: for each field and code, the entries and
+// outputs (slots) whose needs that code meets. Prepare and Reset run alone;
+// afterwards the matcher is read-only and AppendMatches may run on many
+// threads, each on its own episode. The rule set and the lookup are borrowed
+// and must outlive the matcher's use (rule set: until the next load; lookup:
+// the owning mode's).
+class RuleSetMatcher {
+ public:
+  void Prepare(const RuleSet& ruleSet, const CodeToGroupLookup& lookup);
+  void Reset();
+  bool prepared() const { return lookup_ != nullptr; }
+  // The pairs the code indexes hold: a measure of the index's memory.
+  size_t indexPairs() const;
+
+  // Appends the codes of the matching rules to "ServiceLine"; nothing while
+  // unprepared. Returns early once `context` has stopped.
+  void AppendMatches(FieldRecord& episode, EvaluationContext& context) const;
+
+ private:
+  // Slots: the entries, rule by rule and each rule's in order, then the
+  // outputs, entry by entry.
+  using Slots = std::vector<uint32_t>;  // ascending, distinct
+
+  struct EntryInfo {
+    uint32_t rule;
+    const TriggerEntry* entry;
+    uint32_t firstOutput;  // slot of its first output
+  };
+  // Slots waiting on one list field of the episode.
+  struct ListFieldIndex {
+    std::string field;
+    CodeIndex byCode;
+    Slots whenPresent;
+    Slots whenAbsent;
+    // Trigger needs: all of them while "GateTriggerField" is absent or
+    // names the field with an unusable position, else by code.
+    Slots byTrigger;
+    std::vector<uint64_t> byTriggerWords;  // the same as a set of entries
+    CodeIndex byTriggerCode;
+  };
+  // Slots waiting on one single field of the episode.
+  struct ValueFieldIndex {
+    std::string field;
+    CodeIndex byCode;
+    Slots whenAbsent;
+  };
+  // What one pass chose before walking (rule_set_matcher.cc).
+  struct Candidates;
+
+  // Prepare, in three steps: number the slots, plan each entry and its
+  // outputs and register the needs, then freeze the indexes.
+  uint32_t LayOutSlots(const RuleSet& ruleSet);
+  void PlanSlotsOf(uint32_t entry);
+  void FinishIndexes();
+  void Register(const Need& need, uint32_t slot);
+  ListFieldIndex& ListIndexOf(const std::string& field);
+  ValueFieldIndex& ValueIndexOf(const std::string& field);
+
+  // AppendMatches, in two steps: choose the candidate slots from the
+  // episode as it is at the start, then walk the candidate entries in order.
+  void ChooseCandidates(const FieldRecord& episode, Candidates& candidates) const;
+  void WalkCandidates(FieldRecord& episode, const Candidates& candidates,
+                      EvaluationContext& context) const;
+  // Match restricted to one entry: the output that holds, or null.
+  const RuleOutput* TryEntry(FieldRecord& episode, const EntryInfo& info,
+                             const Candidates& candidates, EvaluationContext& context) const;
+  // Evaluate, or for a listed-values slot the same answer from the positions
+  // the index found.
+  bool Holds(FieldRecord& episode, const ConditionList* conditions, uint32_t slot,
+             const Candidates& candidates, EvaluationContext& context) const;
+
+  const CodeToGroupLookup* lookup_ = nullptr;
+  std::vector<EntryInfo> entries_;         // slot = index
+  std::vector<uint64_t> always_;           // bit per slot: entries tried for every episode
+  std::vector<uint64_t> prunableOutputs_;  // bit per slot: outputs tried only when chosen
+  // Bit per slot whose conditions are one DataItemInList on a list field and
+  // whose only need is that list: its answer is read from the positions the
+  // index found, without looking the values up again.
+  std::vector<uint64_t> listedValues_;
+  std::vector<ListFieldIndex> listFields_;
+  std::vector<ValueFieldIndex> valueFields_;
+};
+
+}  // namespace kelda
+
+#endif  // KELDA_MATCHING_RULE_SET_MATCHER_H_

@@ -1,0 +1,87 @@
+#include "model/field_record.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace kelda {
+namespace {
+
+using Lists = FieldRecord::ListMap;
+using Values = FieldRecord::ValueMap;
+
+TEST(FieldRecord, FindNeverCreatesTakeCreatesAnEntryThatStays) {
+  FieldRecord record;
+  EXPECT_EQ(record.FindValue("DGVP"), nullptr);
+  EXPECT_EQ(record.FindList("Procedure"), nullptr);
+  EXPECT_EQ(record.FindList("Procedure", "Old"), nullptr);
+  EXPECT_TRUE(record.AllValues().empty());
+  EXPECT_TRUE(record.AllLists().empty());
+
+  EXPECT_EQ(record.TakeValue("DGVP"), "");
+  EXPECT_TRUE(record.TakeList("Procedure").empty());
+  EXPECT_EQ(record.AllValues(), (Values{{"DGVP", ""}}));
+  EXPECT_EQ(record.AllLists(), (Lists{{"Procedure", {}}}));
+  EXPECT_EQ(record.valueCount(), 1u);
+
+  // A present field is taken as it is.
+  record.SetValue("DGVP", "K401");
+  EXPECT_EQ(record.TakeValue("DGVP"), "K401");
+  record.TakeValue("DGVP") = "A011";
+  EXPECT_EQ(*record.FindValue("DGVP"), "A011");
+}
+
+TEST(FieldRecord, SingleAndListFieldsOfOneNameAreApart) {
+  FieldRecord record;
+  record.SetValue("Diagnosis", "given as text");
+  record.AppendToList("Diagnosis", "I10");
+  record.AppendToList("Diagnosis", "J181");
+  record.SetValue("Diagnosis", "overwritten");
+  EXPECT_EQ(record.AllValues(), (Values{{"Diagnosis", "overwritten"}}));
+  EXPECT_EQ(record.AllLists(), (Lists{{"Diagnosis", {"I10", "J181"}}}));
+  record.SetList("Diagnosis", {"Z"});
+  EXPECT_EQ(*record.FindList("Diagnosis"), std::vector<std::string>{"Z"});
+}
+
+TEST(FieldRecord, NamesAreExactAndOrderedByByte) {
+  FieldRecord record;
+  for (const char* name : {"b", "B", "a\xff", "a", "ab", "a\x01"}) record.SetValue(name, name);
+  std::vector<std::string> order;
+  for (const auto& entry : record.AllValues()) order.push_back(entry.first);
+  EXPECT_EQ(order, (std::vector<std::string>{"B", "a", "a\x01", "ab", "a\xff", "b"}));
+  EXPECT_EQ(record.FindValue("A"), nullptr);
+  EXPECT_EQ(record.FindValue("ab "), nullptr);
+}
+
+TEST(FieldRecord, ListFoundByNameAndSuffixIsExactlyTheJoinedName) {
+  const struct {
+    const char* name;
+    std::vector<std::string> keys;  // list fields of the record
+    const char* found;              // key whose list is found, or null
+  } cases[] = {
+      {"only the joined name", {"ProcedureOld"}, "ProcedureOld"},
+      {"among neighbours",
+       {"Procedure", "ProcedureA", "ProcedureO", "ProcedureOl", "ProcedureOld", "ProcedureOldX"},
+       "ProcedureOld"},
+      {"longer name only", {"ProcedureOldX", "ProcedureOlder"}, nullptr},
+      {"other case", {"Procedureold", "procedureOld"}, nullptr},
+      {"name alone", {"Procedure"}, nullptr},
+      {"keys sorting after the prefix", {"ProcedurP", "Procedurf"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FieldRecord record;
+    for (const std::string& key : c.keys) record.SetList(key, {key});
+    const std::vector<std::string>* found = record.FindList("Procedure", "Old");
+    if (c.found == nullptr) {
+      EXPECT_EQ(found, nullptr);
+    } else {
+      ASSERT_NE(found, nullptr);
+      EXPECT_EQ(*found, std::vector<std::string>{c.found});
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelda

@@ -1,0 +1,81 @@
+// "ExtraEpisodeItems" costs what the answer needs: names without a field
+// type write nothing, so the time follows the request's size; typed names
+// make the answer episodes x names members long, so the time follows the
+// returned count. Each row grows a request eightfold and compares the time
+// per unit (request byte or returned character) with the small request's:
+// work growing with episodes x names would raise it some eightfold, and
+// the limit of 2.5 leaves room for a loaded machine.
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kelda/kelda_2223.h"
+
+namespace {
+
+std::string Request(int episodes, int names, const std::string& name) {
+  std::string request = R"({"Group":"APC","Spell":{"Id":"S1","Episodes":[)";
+  for (int e = 0; e < episodes; ++e) {
+    request += std::string(e == 0 ? "" : ",") + R"({"Id":"E)" + std::to_string(e) + R"("})";
+  }
+  request += R"(]},"ExtraEpisodeItems":[)";
+  for (int x = 0; x < names; ++x) request += std::string(x == 0 ? "\"" : ",\"") + name + "\"";
+  return request + "]}";
+}
+
+struct Measured {
+  double seconds = 0;
+  uint32_t result = 0;
+};
+
+// The fastest of a few calls, to keep other load on the machine out.
+Measured Time(const std::string& request) {
+  static std::vector<char> buffer(1 << 22);
+  Measured best;
+  for (int run = 0; run < 5; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    const uint32_t result =
+        CS_Process(0, request.c_str(), buffer.data(), static_cast<uint32_t>(buffer.size()));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (run == 0 || seconds < best.seconds) best = Measured{seconds, result};
+  }
+  return best;
+}
+
+TEST(ExtraEpisodeItems, TimeFollowsTheRequestOrTheAnswerNotTheirProduct) {
+  ASSERT_TRUE(CS_Prepare(KELDA_SAMPLE_DATA_DIR));
+  const struct {
+    const char* what;
+    int episodes;
+    int names;
+    const char* name;
+    bool perReturnedCharacter;  // else per request byte
+  } cases[] = {
+      {"untyped names", 500, 2000, "NoSuchField", false},
+      {"untyped names as long as a typed one", 500, 2000, "DGVQ", false},
+      {"typed names", 200, 50, "Id", true},
+  };
+  for (const auto& c : cases) {
+    const std::string small = Request(c.episodes, c.names, c.name);
+    const std::string large =
+        Request(c.episodes * 8, c.perReturnedCharacter ? c.names : c.names * 8, c.name);
+    const Measured smallTime = Time(small);
+    const Measured largeTime = Time(large);
+    ASSERT_GT(smallTime.result, 0u) << c.what;
+    ASSERT_GT(largeTime.result, 0u) << c.what;
+    const double smallUnits =
+        c.perReturnedCharacter ? smallTime.result : static_cast<double>(small.size());
+    const double largeUnits =
+        c.perReturnedCharacter ? largeTime.result : static_cast<double>(large.size());
+    const double growth = (largeTime.seconds / largeUnits) / (smallTime.seconds / smallUnits);
+    EXPECT_LT(growth, 2.5) << c.what << ": time per unit grew " << growth << "-fold ("
+                           << smallTime.seconds << " s for " << smallUnits << ", "
+                           << largeTime.seconds << " s for " << largeUnits << ")";
+  }
+}
+
+}  // namespace
