@@ -27,7 +27,10 @@ int Run(int argc, char** argv) {
   app.allow_windows_style_options(false);
   kelda_tool::Handler run;
   kelda_tool::RegisterDataCommands(app, run);
-  kelda_tool::RegisterGroupCommands(app, run, kelda_tool::DiagnoseDataFolder);
+  kelda_tool::RegisterGroupCommands(
+      app, run,
+      kelda_tool::DataFolderServices{kelda_tool::DiagnoseDataFolder,
+                                     kelda_tool::ResolveDataKeyForHost});
   try {
     app.parse(arguments.argc(), arguments.argv());
   } catch (const CLI::ParseError& e) {

@@ -24,9 +24,13 @@ constexpr const char* kJsonFooter =
     "  \"prepares\"  whether CS_Prepare would succeed\n"
     "  \"problems\"  one-line texts, most important first, each file's led by its name\n"
     "  \"warnings\"  one-line texts that do not make the check fail (unless --strict)\n"
+    "  \"keyLooksWrong\"  true when most files do not decipher into text\n"
+    "  \"keySource\" where the key came from (never the key)\n"
+    "  \"missingValidationLists\"  validation lists the modes check that are absent\n"
     "  \"files\"     per data file in load order: \"name\", \"rowsLoaded\",\n"
     "              \"stoppedAtLine\" (null when read to its end, 0 when not read at all),\n"
-    "              \"problems\", \"warnings\"\n"
+    "              \"lineCount\" and \"stopRow\" (the row where it stopped, printable;\n"
+    "              both null unless it stopped early), \"problems\", \"warnings\"\n"
     "A folder that cannot be checked gives \"ok\" false with the reason in \"problems\".\n\n";
 
 struct CipherArguments {

@@ -13,6 +13,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "data_folder_options.h"
 #include "group_data_folder.h"
 #include "group_input_file.h"
 #include "group_output_options.h"
@@ -32,7 +33,7 @@ constexpr int kInputProblems = 1;
 constexpr int kUsageOrDataError = 2;
 
 struct GroupOptions {
-  std::string dataDir;
+  DataFolderRequest data;
   std::string mode;
   std::string format;
   unsigned jobs = 0;
@@ -121,15 +122,15 @@ bool OpenInputs(const std::vector<std::string>& inputs,
   return true;
 }
 
-int RunGroup(const GroupOptions& options, const DataFolderDiagnoser& diagnose) {
+int RunGroup(const GroupOptions& options, const DataFolderServices& services) {
   PipelineSettings settings;
   settings.inputs = options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs;
   std::vector<std::unique_ptr<InputFile>> opened;
   if (!OpenInputs(settings.inputs, opened)) return kUsageOrDataError;
   settings.openedInputs = &opened;
 
-  if (!PreparePlugin(options.dataDir)) {
-    ReportDataFolderProblem("kelda group", options.dataDir, diagnose);
+  DataFolderState dataState;
+  if (!PrepareDataFolder("kelda group", options.data, services, dataState)) {
     return kUsageOrDataError;
   }
 
@@ -185,12 +186,10 @@ int RunGroup(const GroupOptions& options, const DataFolderDiagnoser& diagnose) {
   return outputs.Finish(status);
 }
 
-void RegisterGroup(CLI::App& app, Handler& run, const DataFolderDiagnoser& diagnose) {
+void RegisterGroup(CLI::App& app, Handler& run, const DataFolderServices& services) {
   auto options = std::make_shared<GroupOptions>();
   CLI::App* group = app.add_subcommand("group", "Group spells from JSON lines or CSV files");
-  group->add_option("--data", options->dataDir, "Folder holding the six enciphered data files")
-      ->required()
-      ->type_name("DIR");
+  AddDataFolderOptions(*group, options->data);
   group->add_option("--mode", options->mode, "Grouping mode; see Formats below")
       ->check(CLI::IsMember({"APC", "NAC"}));
   group->add_option("--format", options->format, "Input format; see Formats below")
@@ -200,10 +199,10 @@ void RegisterGroup(CLI::App& app, Handler& run, const DataFolderDiagnoser& diagn
   AddGroupOutputOptions(*group, options->out);
   group->add_option("INPUT", options->inputs, "Input files; - or none reads standard input");
   group->footer(kGroupFooter);
-  group->callback([&run, options, diagnose] {
-    run = [options, diagnose] {
+  group->callback([&run, options, services] {
+    run = [options, services] {
       try {
-        return RunGroup(*options, diagnose);
+        return RunGroup(*options, services);
       } catch (const std::exception& error) {
         std::fprintf(stderr, "kelda group: %s\n", error.what());
         return kUsageOrDataError;
@@ -214,9 +213,9 @@ void RegisterGroup(CLI::App& app, Handler& run, const DataFolderDiagnoser& diagn
 
 }  // namespace
 
-void RegisterGroupCommands(CLI::App& app, Handler& run, const DataFolderDiagnoser& diagnose) {
-  RegisterGroup(app, run, diagnose);
-  RegisterSchemaCommand(app, run, diagnose);
+void RegisterGroupCommands(CLI::App& app, Handler& run, const DataFolderServices& services) {
+  RegisterGroup(app, run, services);
+  RegisterSchemaCommand(app, run, services);
 }
 
 }  // namespace kelda_tool
