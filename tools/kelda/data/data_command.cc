@@ -6,6 +6,7 @@
 #include "data_check_command.h"
 #include "data_cipher_commands.h"
 #include "data_commands.h"
+#include "data_diff_command.h"
 #include "platform.h"
 
 namespace kelda_tool {
@@ -54,7 +55,7 @@ void AddKeyFileOption(CLI::App& command, std::string& keyFile) {
 }  // namespace
 
 void RegisterDataCommands(CLI::App& app, Handler& run) {
-  auto* data = app.add_subcommand("data", "Reference data: encipher, decipher, build, check");
+  auto* data = app.add_subcommand("data", "Reference data: encipher, decipher, build, check, compare releases");
   data->require_subcommand(1);
   data->footer(kKeyFooter);
 
@@ -91,6 +92,17 @@ void RegisterDataCommands(CLI::App& app, Handler& run) {
   buildCommand->callback([&run, build] {
     run = [build] { return RunDataBuild(build->input, build->output, build->keyFile); };
   });
+
+  auto diff = std::make_shared<DataDiffOptions>();
+  auto* diffCommand = data->add_subcommand(
+      "diff", "What changed between two releases: lists and codes, ranks, rules, mappings");
+  diffCommand->add_option("OLD", diff->before, "Data folder, or folder of the six CSV sources")
+      ->required();
+  diffCommand->add_option("NEW", diff->after, "Data folder, or folder of the six CSV sources")
+      ->required();
+  diffCommand->add_flag("--all", diff->all, "List every changed code, not the first five");
+  AddKeyFileOption(*diffCommand, diff->keyFile);
+  diffCommand->callback([&run, diff] { run = [diff] { return RunDataDiff(*diff); }; });
 
   auto check = std::make_shared<DataCheckOptions>();
   auto* checkCommand = data->add_subcommand(

@@ -296,10 +296,10 @@ class CheckRecorder {
       problems_ += static_cast<uint32_t>(ranks.size());
       Diagnose(Importance::Finding,
                "Lists.csv.enc: " + Plural(static_cast<uint32_t>(ranks.size()), "rank") +
-                   " that are not integers (read as -1), the first at line " +
-                   std::to_string(ranks.front().line) + ": \"" + Printable(ranks.front().cell) +
-                   "\" of " + Printable(ranks.front().code) + " in " +
-                   Printable(ranks.front().list));
+                   (ranks.size() == 1 ? " that is not an integer" : " that are not integers") +
+                   " (read as -1), the first at line " + std::to_string(ranks.front().line) +
+                   ": \"" + Printable(ranks.front().cell) + "\" of " +
+                   Printable(ranks.front().code) + " in " + Printable(ranks.front().list));
     }
     const ServiceLineGaps gaps = FindServiceLineGaps(data);
     NamedFindings(false, gaps.withoutNpoc, "service line ",

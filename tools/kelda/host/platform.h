@@ -83,7 +83,7 @@ std::string WithTrailingSeparator(const std::string& directory);
 // run (Ctrl+C, a kill) leaves an existing file as it was. The result keeps
 // an existing target's permissions. A target that exists and is not a
 // regular file (a device such as /dev/null or NUL, a FIFO) is written
-// directly. Up to four may be open at once. Not copyable.
+// directly. Up to eight may be open at once. Not copyable.
 class ReplacementFile {
  public:
   ReplacementFile() = default;

@@ -22,7 +22,7 @@ struct InterruptSlot {
   std::atomic<int> state{0};
   char path[4096];
 };
-InterruptSlot g_temporaryOutputs[4];
+InterruptSlot g_temporaryOutputs[8];
 std::atomic<bool> g_handlersInstalled{false};
 
 constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
