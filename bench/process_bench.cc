@@ -96,7 +96,12 @@ void BM_ProcessThreads(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
-BENCHMARK(BM_ProcessThreads)->Threads(1)->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProcessThreads)
+    ->Threads(1)
+    ->Threads(8)
+    ->Threads(15)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_ParseAndWriteFloor(benchmark::State& state) {
   if (!kelda_bench::PrepareOnce()) {

@@ -55,4 +55,5 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/kelda_2223.pc.in
 install(FILES ${PROJECT_BINARY_DIR}/${kelda_package}.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# Binary packages: cmake/KeldaPackaging.cmake, after every install rule.
+# Binary packages from these rules (the same version, from project()):
+# cmake/KeldaPackaging.cmake, included after every install rule.

@@ -28,7 +28,7 @@ function(kelda_windows_package_files)
     install(DIRECTORY ${KELDA_WINDOWS_DEPS_LICENSE_DIR}/onetbb ${KELDA_WINDOWS_DEPS_LICENSE_DIR}/libcsv
             DESTINATION licenses)
     install(DIRECTORY ${KELDA_WINDOWS_DEPS_SOURCE_DIR}/ DESTINATION licenses/libcsv)
-    list(APPEND copyrights "cli11=libcli11-dev")
+    list(APPEND copyrights "cli11=libcli11-dev" "zlib=libz-mingw-w64-dev")
   endif()
   # The build machine's Debian copyright files of the header-only libraries
   # and of the compiler's runtime, all linked in statically. (Boost's
@@ -49,8 +49,13 @@ set(CPACK_PACKAGE_NAME kelda)
 set(CPACK_PACKAGE_VENDOR "KELDA developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "KELDA 2022/23 grouping plug-in, its host header and the kelda batch tool")
+# Line breaks as a Debian control file wants them.
 set(CPACK_PACKAGE_DESCRIPTION
-    "The plug-in groups hospital spells under the KELDA 2022/23 rules, from a folder of enciphered reference data. The package holds the shared library, its C header, a CMake package and a pkg-config file for hosts, and the kelda program, which groups JSON-lines or CSV extracts on all cores.")
+    "The plug-in groups hospital spells under the KELDA 2022/23 rules, from a\n"
+    "folder of enciphered reference data. The package holds the shared library,\n"
+    "its C header, a CMake package and a pkg-config file for hosts, and the\n"
+    "kelda program, which groups JSON-lines or CSV extracts on all cores.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGE_CONTACT "KELDA developers <kelda@example.org>")
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 set(CPACK_STRIP_FILES ON)
@@ -63,18 +68,16 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME kelda-${CPACK_PACKAGE_VERSION}-win32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-  # The cross toolchain's strip, not the build machine's.
-  set(CPACK_STRIP_FILES OFF)
 else()
   set(CPACK_GENERATOR "DEB;TGZ")
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION science)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # Depends from the libraries the binaries link (libtbb12, libcsv3, ...);
-  # the plug-in library itself is in the package.
+  # the plug-in library itself is in the package, without a soname (hosts
+  # load it by its plain name), so it gets no shlibs entry.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/src/plugin)
-  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 endif()
 
 include(CPack)

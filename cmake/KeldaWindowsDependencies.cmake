@@ -1,4 +1,5 @@
 # What the Windows kelda.exe links, when cross-compiling for Windows:
+#   zlib      static, Debian's libz-mingw-w64-dev;
 #   CLI11     header-only, from the build machine's package (Debian:
 #             libcli11-dev), through the staging folder of symlinks that
 #             KeldaDependencies.cmake makes for Boost and RapidJSON, and a
@@ -65,3 +66,6 @@ set(KELDA_WINDOWS_DEPS_SOURCE_DIR ${KELDA_WINDOWS_DEPS_PREFIX}/share/src)
 
 # The static TBB's package config names Threads::Threads without finding it.
 find_package(Threads REQUIRED)
+# Debian's libz-mingw-w64-dev has both; kelda.exe takes the static libz.a,
+# so it needs no zlib1.dll.
+set(ZLIB_USE_STATIC_LIBS ON)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "refdata/blowfish.h"
 #include "refdata/encrypted_csv_reader.h"
 #include "refdata/reference_data.h"
 #include "support/data_files.h"
@@ -100,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char kSeparators[] = {',', ';', '\n', '"'};
   static const char kQuotes[] = {'"', '\'', ',', '\0'};
   static const std::string kKeys[] = {kelda::kDefaultDataKey, "k", std::string(56, 'K'),
-                                      std::string(100, '\xff')};
+                                      std::string(kelda::Blowfish::kMaxKeyBytes, '\xff')};
   kelda::CsvOptions options;
   options.skipHeader = (flags & 1) != 0;
   options.separator = kSeparators[(flags >> 1) & 3];

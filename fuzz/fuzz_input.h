@@ -26,6 +26,8 @@ class FuzzInput {
     return static_cast<uint16_t>(low | (high << 8));
   }
 
+  size_t remaining() const { return offset_ < size_ ? size_ - offset_ : 0; }
+
   // The unread bytes, as a text; an embedded NUL stays in the string.
   std::string Rest() const {
     if (offset_ >= size_) return std::string();

@@ -23,7 +23,9 @@ packages=(
   libssl-dev openssl
   clang libclang-rt-14-dev llvm
   clang-format-14 clang-tidy-14
-  python3
+  python3 locales
+  python3-venv python3-setuptools python3-wheel python3-pytest python3-pandas
+  python3-matplotlib python3-tqdm
 )
 if [ "$want_windows" = 1 ]; then
   packages+=(g++-mingw-w64-i686 wine wine32:i386 lld)

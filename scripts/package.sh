@@ -47,7 +47,8 @@ case "${1:-}" in
     scripts/windows-deps.sh
     host_kelda=${KELDA_HOST_KELDA:-}
     if [ -z "$host_kelda" ]; then
-      [ -f build/default/CMakeCache.txt ] || cmake --preset default >/dev/null
+      # Configured again, so that both name the same commit.
+      cmake --preset default >/dev/null
       cmake --build --preset default -j "$jobs" --target kelda
       host_kelda=$repo/build/default/tools/kelda/kelda
     fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every configuration once and runs every
-# test: the native suite, the 32-bit Windows DLL under Wine, the sanitizer
-# suites and a bounded fuzzing run.
+# test: the native suite, the Python package, the 32-bit Windows DLL and
+# kelda.exe under Wine, the release packages, the sanitizer suites and a
+# bounded fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,13 +12,22 @@ step() { printf '\n==== %s (at %ds)\n' "$*" "$SECONDS"; }
 step "Installing build dependencies"
 scripts/install-deps.sh --windows
 
+step "Formatting (clang-format-14)"
+scripts/check-format.sh
+
 step "Native build (RelWithDebInfo) and tests"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
 
-step "32-bit Windows DLL, tested under Wine"
+step "Python package, against the native build"
+scripts/python-test.sh
+
+step "32-bit Windows DLL and kelda.exe, tested under Wine"
 scripts/windows-test.sh
+
+step "Release packages (.deb, .tar.gz, Windows zip) and their tests"
+scripts/package-test.sh
 
 step "Sanitizers and fuzzing"
 scripts/sanitizers.sh

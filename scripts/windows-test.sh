@@ -27,9 +27,8 @@ host_kelda=${KELDA_HOST_KELDA:-}
 host_generate=${KELDA_HOST_BENCH_GENERATE:-}
 if [ -z "$host_kelda" ]; then
   step "Native kelda and spell generator, for the sample data and the comparison"
-  if [ ! -f build/default/CMakeCache.txt ]; then
-    cmake --preset default >/dev/null
-  fi
+  # Configured again, so that both programs name the same commit.
+  cmake --preset default >/dev/null
   cmake --build --preset default -j "$jobs" --target kelda kelda_bench_generate
   host_kelda=$repo/build/default/tools/kelda/kelda
   host_generate=$repo/build/default/bench/kelda_bench_generate
@@ -46,6 +45,10 @@ cmake --build --preset windows-x86 -j "$jobs"
 step "Tests under Wine"
 export WINEPREFIX="$repo/build/windows-x86/wineprefix"
 export WINEDEBUG=-all
+# Wine takes the ANSI code page and the encoding of command lines and file
+# names from the locale: a UTF-8 one, whatever the machine's (a fresh Debian
+# has C, which gives no letters outside ASCII).
+export LC_ALL=C.UTF-8
 # No Mono or Gecko: every test is a console program.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"

@@ -4,13 +4,17 @@
  * This header is the whole public interface of the library. A host loads the
  * library, looks the functions below up by name and calls them in this order:
  *
- *   1. CS_Prepare(dir) once, with the data directory. `dir` is a path prefix
+ *   1. CS_Prepare(dir), with the data directory. `dir` is a path prefix
  *      to which the six data file names are appended as they are, so it must
- *      end in a path separator. Returns true only when every data file loaded
- *      and both grouping modes prepared. A null `dir` returns false and
- *      changes nothing. Each call reads the data files' key from the
- *      environment variable KELDA_DATA_KEY when it is set and not empty, else
- *      uses the built-in default key.
+ *      end in a path separator. On Windows `dir` may be UTF-8 (any letter,
+ *      also outside the ANSI code page, and longer than MAX_PATH); text that
+ *      is not valid UTF-8 is read in the ANSI code page. Returns true only
+ *      when every data file loaded and both grouping modes prepared. A null
+ *      `dir` returns false and changes nothing. Each call reads the data files'
+ *      key from the environment variable KELDA_DATA_KEY when it is set and not
+ *      empty, else uses the built-in default key.
+ *      The key holds at most 72 bytes: with a longer one CS_Prepare returns
+ *      false.
  *   2. Any number of CS_Process and CS_GetSchema calls, on many threads at
  *      once.
  *
@@ -25,7 +29,9 @@
  * returned see its release; no call waits for a preparation. Two CS_Prepare
  * calls run one after the other. CS_Prepare returns once the calls still
  * reading the previous release have finished, and frees it: while it loads,
- * the old and the new release are both in memory.
+ * the old and the new release are both in memory. In the 32-bit DLL on a
+ * national-scale release (20 MB of data files) one preparation peaked at
+ * 45 MB of private memory and a reload, with both releases alive, at 66 MB.
  *
  * Buffers: the host owns every buffer. CS_Process and CS_GetSchema write a
  * NUL-terminated JSON text into `buffer` and never write outside
@@ -59,7 +65,9 @@
  *
  * GetPlugin returns the one processor object, owned by the library; the host
  * never deletes it. Its virtual functions are the same operations as the
- * CS_ functions.
+ * CS_ functions. The processor and its published release are never
+ * destroyed, not even at process exit or when the library is unloaded, so
+ * threads a host leaves grouping while it exits never meet freed state.
  */
 #ifndef KELDA_KELDA_2223_H_
 #define KELDA_KELDA_2223_H_

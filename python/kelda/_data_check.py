@@ -47,8 +47,8 @@ def tool_file_name() -> str:
 
 def find_tool(tool: "os.PathLike[str] | str | None", library: Path) -> Optional[Path]:
     """The ``kelda`` program: ``tool``, else ``KELDA_TOOL``, else beside the
-    library (also as installed, <prefix>/bin, and in the build tree), else
-    on PATH. None when there is none; LibraryError when the one named by
+    library (also as installed, in <prefix>/bin, and in the build tree),
+    else on PATH. None when there is none; LibraryError when the one named by
     ``tool`` or KELDA_TOOL does not exist."""
     name = tool_file_name()
     if tool is not None or os.environ.get(TOOL_VARIABLE):
@@ -60,8 +60,9 @@ def find_tool(tool: "os.PathLike[str] | str | None", library: Path) -> Optional[
     folder = library.parent
     for candidate in (
         folder / name,
-        folder.parent / "bin" / name,
-        folder.parent.parent / "tools" / "kelda" / name,
+        folder.parent / "bin" / name,  # <prefix>/lib
+        folder.parent.parent / "bin" / name,  # <prefix>/lib/<multiarch>
+        folder.parent.parent / "tools" / "kelda" / name,  # the build tree
     ):
         if candidate.is_file() and os.access(candidate, os.X_OK):
             return candidate

@@ -23,6 +23,9 @@ class DataError(KeldaError):
         super().__init__(message)
         self.problems = list(problems)
 
+    def __reduce__(self):  # type: ignore[override]
+        return (type(self), (str(self), self.problems))
+
 
 class RequestError(KeldaError, ValueError):
     """A request the plug-in cannot group: it answered "{}".
@@ -34,6 +37,9 @@ class RequestError(KeldaError, ValueError):
     def __init__(self, message: str, index: int | None = None) -> None:
         super().__init__(message)
         self.index = index
+
+    def __reduce__(self):  # type: ignore[override]
+        return (type(self), (str(self), self.index))
 
 
 class FrameError(KeldaError, ValueError):

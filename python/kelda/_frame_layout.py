@@ -108,6 +108,11 @@ def plan_layout(
         claimed[position] = name
 
     def claim_element(name: str, number: int, position: int) -> None:
+        if known.kinds.get(name) == "single":
+            raise FrameError(
+                f'column "{texts[position]}" is numbered, but "{name}" holds one value, not a '
+                f'list; name the column "{name}"'
+            )
         elements = numbered.setdefault(name, {})
         if number in elements:
             raise FrameError(

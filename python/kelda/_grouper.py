@@ -1,13 +1,15 @@
 """Grouper: a prepared plug-in that groups spells."""
 from __future__ import annotations
 
+import contextlib
+import gc
 import hashlib
 import json
 import os
 import sys
 from dataclasses import dataclass
 from pathlib import Path
-from typing import Any, Callable, Dict, Iterable, List, Mapping, Optional, Union
+from typing import Any, Callable, Dict, Iterable, Iterator, List, Mapping, Optional, Union
 
 from . import _library
 from ._data_check import DataCheck, find_tool, missing_files, run_data_check
@@ -113,7 +115,8 @@ class Grouper:
     made from the same library file share it, and one on another folder or
     key raises DataError while any other is alive. ``isolated=True`` loads a
     private copy of the library file instead, with a processor of its own
-    (the copy stays loaded while the Grouper lives).
+    (on Linux the copy, with its prepared data, stays loaded until the process
+    ends; on Windows it is unloaded once its Grouper is gone).
 
     A folder that does not prepare raises DataError, with the reasons that
     ``kelda data check`` gives when a ``kelda`` program is found (``tool``,
@@ -216,7 +219,8 @@ class Grouper:
         problems = [f"{name}: missing" for name in missing]
         if tool is not None:
             found = run_data_check(tool, self.data_dir, self.key_file)
-            problems = found.problems or problems
+            problems = found.problems or problems or [
+                "no problem found in the files; is the data key the one they were enciphered with?"]
             return DataError(f"{headline}; {tool} data check says:\n{_lines(problems)}", problems)
         hint = (
             "installing kelda (the command-line program, found through tool=, "
@@ -255,13 +259,13 @@ class Grouper:
         requests: Iterable[Request],
         jobs: int = 1,
     ) -> List[Dict[str, Any]]:
-        """The responses to many requests, in input order.
+        """The responses to many requests (dicts or JSON texts), in input order.
 
-        ``jobs`` above 1 groups in that many worker processes, each loading
-        the library and preparing it once; they start by the "spawn" method,
-        so a script that calls this needs the usual
-        ``if __name__ == "__main__":`` guard. Raises RequestError, with the
-        request's ``index``, for a request that is not a grouping request.
+        ``jobs`` above 1 groups in that many worker processes, each a fresh
+        interpreter that loads the library and prepares it once (so the
+        caller's script needs no ``if __name__ == "__main__":`` guard).
+        Raises RequestError, with the request's ``index``, for a request
+        that is not a grouping request.
         """
         return self._group_many(requests, jobs, None)
 
@@ -271,27 +275,11 @@ class Grouper:
         jobs: int,
         on_done: Optional[Callable[[int], None]],
     ) -> List[Dict[str, Any]]:
-        from . import _workers
-
         if isinstance(jobs, bool) or not isinstance(jobs, int) or jobs < 1:
             raise ValueError(f"jobs must be a whole number of at least 1, not {jobs!r}")
         items = list(requests)
-        for index, request in enumerate(items):
-            if not isinstance(request, (Mapping, str, bytes, bytearray)):
-                raise TypeError(
-                    f"request {index} is a {type(request).__name__}: a request is a "
-                    "dict or a JSON text"
-                )
-        if jobs == 1 or len(items) < 2:
-            responses = []
-            for index, request in enumerate(items):
-                responses.append(self._group_at(index, request))
-                if on_done is not None:
-                    on_done(1)
-            return responses
-        setup = _workers.WorkerSetup(str(self.library_path), str(self.data_dir),
-                                     str(self.key_file) if self.key_file else None)
-        responses = _workers.group_in_processes(setup, items, jobs, on_done)
+        with gc_paused():
+            responses = self._responses(items, jobs, on_done)
         for index, response in enumerate(responses):
             if response is None:
                 raise RequestError(
@@ -299,15 +287,45 @@ class Grouper:
                 )
         return responses  # type: ignore[return-value]
 
-    def _group_at(self, index: int, request: Request) -> Dict[str, Any]:
-        try:
-            return self.group(request)
-        except RequestError as error:
-            raise RequestError(f"request {index}: {error}", index) from None
+    def _responses(
+        self,
+        items: List[Request],
+        jobs: int,
+        on_done: Optional[Callable[[int], None]],
+    ) -> List[Optional[Dict[str, Any]]]:
+        from . import _workers
+
+        if jobs == 1 or len(items) < 2:
+            responses: List[Optional[Dict[str, Any]]] = []
+            for index, request in enumerate(items):
+                raw = self._lib.process(request_bytes_at(index, request))
+                responses.append(None if raw == b"{}"
+                                 else json.loads(raw.decode("utf-8", "surrogateescape")))
+                if on_done is not None:
+                    on_done(1)
+        else:
+            setup = _workers.WorkerSetup(str(self.library_path), str(self.data_dir),
+                                         str(self.key_file) if self.key_file else None)
+            responses = _workers.group_in_processes(setup, items, jobs, on_done)
+        return responses
 
     def __repr__(self) -> str:
         copy = ", isolated" if self.isolated else ""
         return f"Grouper({str(self.data_dir) + os.sep!r}{copy})"
+
+
+@contextlib.contextmanager
+def gc_paused() -> Iterator[None]:
+    """Pauses the cycle collector: during a batch its collections traverse
+    every response made so far, most of a large batch's time, and responses
+    hold no cycles."""
+    enabled = gc.isenabled()
+    gc.disable()
+    try:
+        yield
+    finally:
+        if enabled:
+            gc.enable()
 
 
 def _lines(problems: List[str]) -> str:
@@ -339,6 +357,16 @@ def _request_bytes(request: Request) -> bytes:
             "its first NUL"
         )
     return data
+
+
+def request_bytes_at(index: int, request: Request) -> bytes:
+    """The text of request number ``index`` of many; errors name the index."""
+    try:
+        return _request_bytes(request)
+    except TypeError as error:
+        raise TypeError(f"request {index}: {error}") from None
+    except RequestError as error:
+        raise RequestError(f"request {index}: {error}", index) from None
 
 
 def not_a_grouping_request(request: Request) -> str:

@@ -17,7 +17,7 @@ import tempfile
 import threading
 import weakref
 from pathlib import Path
-from typing import Callable, Dict, List, Optional
+from typing import Any, Callable, Dict, List, Optional
 
 from ._errors import LibraryError
 
@@ -162,7 +162,7 @@ class PluginLibrary:
             "CS_Process": ([c.c_int32, c.c_char_p, c.POINTER(c.c_char), c.c_uint32], c.c_uint32),
             "CS_GetSchema": ([c.POINTER(c.c_char), c.c_uint32], c.c_uint32),
         }
-        self._functions: Dict[str, Callable[..., object]] = {}
+        self._functions: Dict[str, Any] = {}
         for name, (arguments, result) in signatures.items():
             try:
                 function = getattr(self._dll, name)
@@ -198,7 +198,7 @@ class PluginLibrary:
         return _complete_text(self._get_schema, buffer, None)
 
 
-def _complete_text(call: Callable[..., int], buffer: ctypes.Array, local: object) -> bytes:
+def _complete_text(call: Callable[..., int], buffer: Any, local: Any) -> bytes:
     size = len(buffer)
     while True:
         needed = call(buffer, size)

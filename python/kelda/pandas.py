@@ -24,12 +24,18 @@ import sys
 import warnings
 from typing import Any, Callable, Dict, List, Mapping, Optional, Tuple
 
-import pandas as pd
+try:
+    import numpy as np
+    import pandas as pd
+except ImportError as missing:
+    raise ImportError(
+        "kelda.pandas needs pandas (Debian: python3-pandas); the rest of kelda works without it"
+    ) from missing
 
 from . import coercion
 from ._errors import FrameError
 from ._frame_layout import FrameLayout, plan_layout
-from ._grouper import Grouper
+from ._grouper import Grouper, gc_paused
 
 __all__ = ["group_frame", "RESULT_COLUMNS", "KeldaWarning"]
 
@@ -81,11 +87,32 @@ class _Conversions:
         )
 
 
-def _convert_single(values: List[Any], name: str, column: str, kind: str,
-                    leading_zeros: bool, conversions: _Conversions) -> List[Any]:
+def _texts_and_gaps(series: pd.Series) -> Optional[Tuple[List[Any], Any]]:
+    """The fast path for a column of texts and missing values: its values
+    and the mask of the missing ones; None for any other column."""
+    missing = series.isna()
+    if missing.all():
+        return [None] * len(series), missing.to_numpy()
+    if pd.api.types.infer_dtype(series, skipna=True) != "string":
+        return None
+    return series.tolist(), missing.to_numpy()
+
+
+def _convert_single(series: pd.Series, name: str, kind: str, leading_zeros: bool,
+                    conversions: _Conversions) -> List[Any]:
+    if kind != "list":
+        fast = _texts_and_gaps(series)
+        if fast is not None:
+            values, missing = fast
+            gaps = np.flatnonzero(missing)
+            for position in gaps.tolist():
+                values[position] = _ABSENT
+            if len(gaps):
+                conversions.count(name, "missing, left out", len(gaps))
+            return values
     converted: List[Any] = []
     append = converted.append
-    for position, value in enumerate(values):
+    for position, value in enumerate(series.tolist()):
         if type(value) is str:
             if kind == "list":
                 conversions.count(name, "text to a one-element list")
@@ -99,7 +126,7 @@ def _convert_single(values: List[Any], name: str, column: str, kind: str,
         try:
             result = coercion.coerce_value(value, cell_kind, leading_zeros)
         except coercion.Refused as refused:
-            conversions.refuse(name, column, position, value, str(refused))
+            conversions.refuse(name, str(series.name), position, value, str(refused))
             append(_ABSENT)
             continue
         if result is _ABSENT:
@@ -113,12 +140,18 @@ def _convert_single(values: List[Any], name: str, column: str, kind: str,
     return converted
 
 
-def _convert_cells(values: List[Any], name: str, column: str, leading_zeros: bool,
+def _convert_cells(series: pd.Series, name: str, leading_zeros: bool,
                    conversions: _Conversions) -> List[str]:
     """One numbered column; a missing value is an empty cell."""
+    fast = _texts_and_gaps(series)
+    if fast is not None:
+        values, missing = fast
+        for position in np.flatnonzero(missing).tolist():
+            values[position] = ""
+        return values
     cells: List[str] = []
     append = cells.append
-    for position, value in enumerate(values):
+    for position, value in enumerate(series.tolist()):
         if type(value) is str:
             append(value)
         elif coercion.is_missing(value):
@@ -128,25 +161,29 @@ def _convert_cells(values: List[Any], name: str, column: str, leading_zeros: boo
                 append(coercion.coerce_value(value, "single", leading_zeros))
                 conversions.count(name, "number to text")
             except coercion.Refused as refused:
-                conversions.refuse(name, column, position, value, str(refused))
+                conversions.refuse(name, str(series.name), position, value, str(refused))
                 append("")
     return cells
 
 
 def _numbered_lists(columns: List[List[str]], rows: int) -> List[List[str]]:
+    """Each row's elements in order, up to its last non-empty cell."""
     if not columns:
         return [[] for _ in range(rows)]
-    lists = []
-    for cells in zip(*columns):
-        codes = list(cells)
-        while codes and not codes[-1]:
-            codes.pop()
-        lists.append(codes)
-    return lists
+    cells = np.empty((rows, len(columns)), dtype=object)
+    for number, column in enumerate(columns):
+        cells[:, number] = column
+    filled = cells != ""
+    # One past the last filled cell; 0 for a row with none.
+    lengths = len(columns) - np.argmax(filled[:, ::-1], axis=1)
+    lengths[~filled.any(axis=1)] = 0
+    return [row[:length] for row, length in zip(cells.tolist(), lengths.tolist())]
 
 
-def _column_values(frame: pd.DataFrame, position: int) -> List[Any]:
-    return frame.iloc[:, position].tolist()
+def _column(frame: pd.DataFrame, position: int) -> pd.Series:
+    series = frame.iloc[:, position]
+    series.name = str(frame.columns[position])
+    return series
 
 
 def _refuse_numeric_leading_zero_columns(frame: pd.DataFrame, layout: FrameLayout,
@@ -214,30 +251,35 @@ def group_frame(
         raise TypeError(f"group_frame takes a pandas DataFrame, not a {type(frame).__name__}")
     if not isinstance(grouper, Grouper):
         raise TypeError(f"group_frame takes a kelda.Grouper, not a {type(grouper).__name__}")
+    with gc_paused():
+        return _group_frame(frame, grouper, mode, columns, jobs, progress)
+
+
+def _group_frame(frame: pd.DataFrame, grouper: Grouper, mode: Optional[str],
+                 columns: Optional[Mapping[str, str]], jobs: int,
+                 progress: Optional[bool]) -> pd.DataFrame:
     schema = grouper.schema()
     layout = plan_layout(list(frame.columns), schema, mode, columns)
     leading = coercion.leading_zero_fields(schema)
     _refuse_numeric_leading_zero_columns(frame, layout, leading)
     rows = len(frame)
-    titles = [str(title) for title in frame.columns]
     conversions = _Conversions(frame.index)
 
-    spell_ids = _convert_single(_column_values(frame, layout.spell_id), "SpellId",
-                                titles[layout.spell_id], "single", False, conversions)
+    spell_ids = _convert_single(_column(frame, layout.spell_id), "SpellId", "single", False,
+                                conversions)
     singles = [
-        (name, _convert_single(_column_values(frame, column), name, titles[column], kind,
-                               name in leading, conversions))
+        (name, _convert_single(_column(frame, column), name, kind, name in leading,
+                               conversions))
         for name, column, kind in layout.fields
     ]
     lists = [
         (name, _numbered_lists([
-            _convert_cells(_column_values(frame, column), name, titles[column],
-                           name in leading, conversions)
+            _convert_cells(_column(frame, column), name, name in leading, conversions)
             for column in element_columns], rows))
         for name, element_columns in layout.numbered
     ]
     conversions.raise_refusals()
-    spells = _gather_spells(spell_ids, frame.index, titles[layout.spell_id])
+    spells = _gather_spells(spell_ids, frame.index, str(frame.columns[layout.spell_id]))
     _warn_about_columns(layout)
 
     result: Dict[str, List[Any]] = {name: [None] * rows for name in RESULT_COLUMNS}

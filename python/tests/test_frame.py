@@ -183,6 +183,8 @@ FRAME_ERRORS = [
     ("unknown mode", canonical_frame, "apc", "mode 'apc' is not one of"),
     ("two columns for a field", with_column("sex", ["1"] * 3), "APC",
      'two columns for the field "SEX"'),
+    ("numbered single field", lambda: canonical_frame().rename(columns={"Age": "Age_1"}), "APC",
+     'column "Age_1" is numbered, but "Age" holds one value'),
     ("fraction", with_column("Age", [64, 64.5, 45]), "APC",
      r'column "Age" \(Age\): 1 value.*index 1, is 64.5: the number 64.5 has a fraction'),
     ("boolean", with_column("SEX", [True, False, True]), "APC", "3 value.*boolean"),

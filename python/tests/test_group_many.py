@@ -2,6 +2,8 @@
 from __future__ import annotations
 
 import json
+import subprocess
+import sys
 
 import pytest
 
@@ -48,9 +50,30 @@ def test_a_request_that_cannot_be_grouped_is_named_by_its_index(grouper, jobs):
 
 
 def test_bad_arguments(grouper):
-    with pytest.raises(TypeError, match="request 1 is a int"):
+    with pytest.raises(TypeError, match="request 1: a request is a dict or a JSON text, not a int"):
         grouper.group_many([typical_request(), 3], jobs=2)
     for jobs in (0, -1, 1.5, True):
         with pytest.raises(ValueError, match="jobs must be"):
             grouper.group_many([typical_request()], jobs=jobs)
     assert grouper.group_many([], jobs=4) == []
+
+
+def test_workers_need_no_main_guard_and_report_why_they_cannot_start(build, tmp_path):
+    script = f"""
+import json, shutil, kelda
+request = {json.dumps(typical_request())!r}
+shutil.copytree({str(build.sample)!r}, {str(tmp_path / "data")!r})
+grouper = kelda.Grouper({str(tmp_path / "data")!r}, library={str(build.library)!r})
+print(len(grouper.group_many([request] * 4, jobs=2)))
+(shutil.os.remove({str(tmp_path / "data" / "Lists.csv.enc")!r}))
+try:
+    grouper.group_many([request] * 4, jobs=2)
+except kelda.DataError as error:
+    print(str(error).splitlines()[0])
+"""
+    # A script read from standard input cannot be imported again by a worker.
+    done = subprocess.run([sys.executable, "-"], input=script, capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.splitlines()
+    assert lines[0] == "4"
+    assert lines[1].startswith("the data folder") and "does not prepare" in lines[1]

@@ -150,3 +150,22 @@ def test_threads_give_the_same_answers_as_one_thread(grouper):
     alone = [grouper.group_text(request) for request in requests]
     with ThreadPoolExecutor(8) as pool:
         assert list(pool.map(grouper.group_text, requests)) == alone
+
+
+def test_pandas_is_optional(build):
+    script = textwrap.dedent(f"""
+        import sys
+        sys.modules["pandas"] = None  # as if it were not installed
+        import kelda
+        grouper = kelda.Grouper({str(build.sample)!r}, library={str(build.library)!r})
+        print(grouper.group(open({str(GOLDEN / "apc_typical.request.json")!r}).read())["Id"])
+        try:
+            import kelda.pandas
+        except ImportError as error:
+            print(error)
+        """)
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                          check=True)
+    assert done.stdout.splitlines() == [
+        "S100", "kelda.pandas needs pandas (Debian: python3-pandas); the rest of kelda works "
+        "without it"]

@@ -8,29 +8,29 @@ namespace {
 // Turns (key, value) pairs into per-key runs of sorted, distinct values by a
 // counting sort over the keys 0..keyCount-1; frees the pairs.
 void GroupByKey(std::vector<std::pair<uint32_t, uint32_t>>& pairs, size_t keyCount,
-                std::vector<uint32_t>& starts, std::vector<uint32_t>& values) {
+                std::vector<uint32_t>& starts, std::vector<uint32_t>& grouped) {
   starts.assign(keyCount + 1, 0);
   for (const auto& pair : pairs) ++starts[pair.first + 1];
   for (size_t i = 0; i < keyCount; ++i) starts[i + 1] += starts[i];
-  values.assign(pairs.size(), 0);
+  grouped.assign(pairs.size(), 0);
   std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
-  for (const auto& pair : pairs) values[next[pair.first]++] = pair.second;
+  for (const auto& pair : pairs) grouped[next[pair.first]++] = pair.second;
   std::vector<std::pair<uint32_t, uint32_t>>().swap(pairs);
 
   // Sort and de-duplicate each key's values in place, closing the gaps.
   uint32_t write = 0;
   for (size_t i = 0; i < keyCount; ++i) {
-    uint32_t* const first = values.data() + starts[i];
-    uint32_t* last = values.data() + starts[i + 1];
+    uint32_t* const first = grouped.data() + starts[i];
+    uint32_t* last = grouped.data() + starts[i + 1];
     std::sort(first, last);
     last = std::unique(first, last);
     starts[i] = write;
     for (const uint32_t* it = first; it != last; ++it)
-      values[write++] = *it;  // write never passes it
+      grouped[write++] = *it;  // write never passes it
   }
   starts[keyCount] = write;
-  values.resize(write);
-  values.shrink_to_fit();
+  grouped.resize(write);
+  grouped.shrink_to_fit();
 }
 
 }  // namespace

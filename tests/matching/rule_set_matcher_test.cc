@@ -3,11 +3,11 @@
 #include <deque>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "matching/reference/episode_dump.h"
 #include "matching/reference/every_rule_matching.h"
 #include "matching/reference/rule_set_counts.h"
 #include "rules/lookup_test_support.h"
@@ -46,23 +46,7 @@ Outcome Full(const CodeToGroupLookup& lookup, const RuleSet& rules, const FieldR
 }
 
 std::string Dump(const Outcome& outcome) {
-  std::ostringstream out;
-  const FieldRecord& e = outcome.episode;
-  out << "stopped=" << outcome.stopped.value_or("-") << "\nvalues:";
-  for (const auto& [name, value] : e.AllValues()) out << " " << name << "=" << value;
-  out << "\nlists:";
-  for (const auto& [name, values] : e.AllLists()) {
-    out << " " << name << "=[";
-    for (const std::string& value : values) out << value << ",";
-    out << "]";
-  }
-  out << "\nerrors:";
-  for (const FieldError& error : e.errors) {
-    out << " {" << error.field << "|" << error.text << "|" << error.index << "|" << error.code
-        << "|" << static_cast<int>(error.section) << "}";
-  }
-  out << "\nsuccess=" << e.success;
-  return out.str();
+  return "stopped=" + outcome.stopped.value_or("-") + "\n" + DumpEpisode(outcome.episode);
 }
 
 TriggerEntry Entry(const ConditionList* gate, std::string code, const ConditionList* output) {

@@ -17,9 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kelda/kelda_2223.h"
 #include "support/golden_cases.h"
 #include "support/plugin_answers.h"
-#include "kelda/kelda_2223.h"
 
 namespace {
 

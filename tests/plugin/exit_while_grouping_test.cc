@@ -14,9 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "support/golden_cases.h"
-#include "support/plugin_answers.h"
 #include "kelda/kelda_2223.h"
+#include "support/golden_cases.h"
 
 namespace {
 

@@ -72,8 +72,14 @@ TEST(Exports, GetPluginReturnsOneObjectToConcurrentFirstCallers) {
 
 TEST(Exports, MalformedRequestsAreAnsweredWithAnEmptyObject) {
   const char* requests[] = {
-      nullptr, "", "{}", "not json", "[1]", R"({"Group":"APC"})",
-      R"({"Group":"APC","Spell":{}} trailing)", R"({"Group":["APC"],"Spell":{}})",
+      nullptr,
+      "",
+      "{}",
+      "not json",
+      "[1]",
+      R"({"Group":"APC"})",
+      R"({"Group":"APC","Spell":{}} trailing)",
+      R"({"Group":["APC"],"Spell":{}})",
   };
   for (const char* request : requests) {
     Answer answer = Process(request, 256);
@@ -107,11 +113,9 @@ TEST(Exports, ResultsFollowTheExactFitRules) {
     uint32_t result;
     bool complete;
   } cases[] = {
-      {size - 2, size - 1, true},
-      {size - 1, size, true},   // text and NUL fill the buffer exactly
-      {size, size, false},      // last character replaced by the NUL
-      {size + 1, size + 1, false},
-      {size + 500, size + 500, false},
+      {size - 2, size - 1, true},  {size - 1, size, true},  // text and NUL fill the buffer exactly
+      {size, size, false},                                  // last character replaced by the NUL
+      {size + 1, size + 1, false}, {size + 500, size + 500, false},
   };
   for (const auto& c : cases) {
     std::string id(c.responseLength - bare, 'x');

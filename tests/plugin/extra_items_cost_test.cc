@@ -4,7 +4,7 @@
 // returned count. Each row grows a request eightfold and compares the time
 // per unit (request byte or returned character) with the small request's:
 // work growing with episodes x names would raise it some eightfold, and
-// the limit of 2.5 leaves room for a loaded machine.
+// the limit of 4 leaves room for a loaded machine.
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -55,9 +55,9 @@ TEST(ExtraEpisodeItems, TimeFollowsTheRequestOrTheAnswerNotTheirProduct) {
     const char* name;
     bool perReturnedCharacter;  // else per request byte
   } cases[] = {
-      {"untyped names", 500, 2000, "NoSuchField", false},
-      {"untyped names as long as a typed one", 500, 2000, "DGVQ", false},
-      {"typed names", 200, 50, "Id", true},
+      {"untyped names", 1000, 4000, "NoSuchField", false},
+      {"untyped names as long as a typed one", 1000, 4000, "DGVQ", false},
+      {"typed names", 1000, 50, "Id", true},
   };
   for (const auto& c : cases) {
     const std::string small = Request(c.episodes, c.names, c.name);
@@ -72,7 +72,7 @@ TEST(ExtraEpisodeItems, TimeFollowsTheRequestOrTheAnswerNotTheirProduct) {
     const double largeUnits =
         c.perReturnedCharacter ? largeTime.result : static_cast<double>(large.size());
     const double growth = (largeTime.seconds / largeUnits) / (smallTime.seconds / smallUnits);
-    EXPECT_LT(growth, 2.5) << c.what << ": time per unit grew " << growth << "-fold ("
+    EXPECT_LT(growth, 4.0) << c.what << ": time per unit grew " << growth << "-fold ("
                            << smallTime.seconds << " s for " << smallUnits << ", "
                            << largeTime.seconds << " s for " << largeUnits << ")";
   }

@@ -16,11 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include "kelda/kelda_2223.h"
 #include "support/data_files.h"
-#include "support/test_files.h"
 #include "support/golden_cases.h"
 #include "support/plugin_answers.h"
-#include "kelda/kelda_2223.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 

@@ -34,12 +34,12 @@ uint32_t WriteGuarded(const std::string& text, uint32_t capacity, std::string& s
 
 TEST(FixedBufferStream, CountsEveryCharacterAndTerminatesInsideTheBuffer) {
   const StreamCase cases[] = {
-      {"{}", 10, "{}", 3},          // fits with its NUL: length + 1
-      {"abcd", 5, "abcd", 5},       // length capacity - 1: complete, returns capacity
-      {"abcde", 5, "abcd", 5},      // length capacity: last character replaced by NUL
-      {"abcdefgh", 5, "abcd", 8},   // longer: truncated, full length
-      {"abc", 1, "", 3},            // one byte: just the NUL
-      {"abc", 0, "", 3},            // nothing stored
+      {"{}", 10, "{}", 3},         // fits with its NUL: length + 1
+      {"abcd", 5, "abcd", 5},      // length capacity - 1: complete, returns capacity
+      {"abcde", 5, "abcd", 5},     // length capacity: last character replaced by NUL
+      {"abcdefgh", 5, "abcd", 8},  // longer: truncated, full length
+      {"abc", 1, "", 3},           // one byte: just the NUL
+      {"abc", 0, "", 3},           // nothing stored
       {"", 1, "", 1},
   };
   for (const auto& c : cases) {

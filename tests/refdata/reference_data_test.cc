@@ -173,7 +173,7 @@ TEST_F(ReferenceDataLoad, KeyLongerThanTheCipherReadsOpensNothing) {
   // its first 72 bytes, so two different keys would open the same files.
   const std::string readable(72, 'k');
   for (const auto& file : MinimalDataFiles()) {
-    kelda_test::WriteEncipheredFile(dir_.path() + file.first, file.second, readable);
+    ASSERT_TRUE(kelda_test::WriteEncipheredFile(dir_.path() + file.first, file.second, readable));
   }
   data_.dataKey = readable;
   EXPECT_TRUE(data_.Load(dir_.path()).ok());

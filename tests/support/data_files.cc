@@ -12,9 +12,10 @@ std::string Encipher(const std::string& text, const std::string& key, char fille
   // input), so the last one is kept.
   static thread_local std::string lastKey;
   static thread_local kelda::Blowfish cipher;
-  if (key.empty()) return "";
+  if (key.empty() || key.size() > kelda::Blowfish::kMaxKeyBytes) return "";
   if (key != lastKey) {
-    cipher.SetKey(reinterpret_cast<const uint8_t*>(key.data()), key.size());
+    lastKey.clear();
+    if (!cipher.SetKey(reinterpret_cast<const uint8_t*>(key.data()), key.size())) return "";
     lastKey = key;
   }
   std::string bytes = text;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin_library.h"
+#include "sample_data_copies.h"
 #include "support/buffer_rules.h"
 #include "support/golden_cases.h"
 #include "support/sample_data.h"
@@ -190,6 +191,36 @@ TEST_F(WindowsHost, PreparesFromTheSampleDataFolder) {
   EXPECT_TRUE(Exports().prepare(directory.c_str())) << directory;
   ProcessorObject* processor = Processor();
   EXPECT_TRUE(processor->table->prepare(processor, directory.c_str())) << directory;
+}
+
+TEST_F(WindowsHost, PreparesFromFoldersNamedInUtf8OrTheAnsiCodePage) {
+  const std::string sample = SampleDataDirectory();
+  if (sample.empty()) GTEST_SKIP() << "no sample data in this build";
+  const std::vector<kelda_test::GoldenCase> cases = kelda_test::LoadGoldenCases(KELDA_GOLDEN_DIR);
+  ASSERT_FALSE(cases.empty());
+  std::string deep = "kelda-deep";
+  while (deep.size() < 300) deep += "\\level-" + std::to_string(deep.size());
+  const struct {
+    const char* what;
+    std::string name;  // UTF-8
+  } folders[] = {
+      {"a letter of the ANSI code page", "kelda-caf\xc3\xa9"},
+      {"letters outside the ANSI code page", "kelda-\xce\xa9\xe6\x95\xb0\xe6\x8d\xae"},
+      {"a path beyond MAX_PATH", deep},
+  };
+  for (const auto& folder : folders) {
+    const std::string path = CopySampleData(sample, folder.name);
+    ASSERT_FALSE(path.empty()) << folder.what;
+    EXPECT_TRUE(Exports().prepare(path.c_str())) << folder.what;
+    EXPECT_EQ(ProcessFully(Entry::kExport, cases.front().request), cases.front().expected)
+        << folder.what;
+  }
+  // The same folder named in the ANSI code page, as hosts have always done.
+  const std::string ansi = AnsiFromUtf8(CopySampleData(sample, folders[0].name));
+  if (!ansi.empty()) {
+    EXPECT_TRUE(Exports().prepare(ansi.c_str())) << "the ANSI form of " << folders[0].what;
+  }
+  EXPECT_TRUE(Exports().prepare(sample.c_str()));
 }
 
 TEST_F(WindowsHost, AnswersEveryGoldenRequestThroughBothEntries) {

@@ -79,7 +79,10 @@ foreach(side native windows)
     spell_argument("${STDIN}" native stdin_file)
     set(input_args INPUT_FILE ${stdin_file})
   endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ENV}
+  # Wine turns the command line and file names into Windows's UTF-16 from
+  # the locale's encoding, so the locale is a UTF-8 one whatever the
+  # machine's (a fresh Debian has C).
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 ${ENV}
                           bash -c "mapfile -t command <\"$0\" && exec \"\${command[@]}\""
                           ${OUT}/${side}.command
     WORKING_DIRECTORY ${OUT}/${side}

@@ -32,7 +32,8 @@ constexpr const char* kJsonFooter =
     "              \"stoppedAtLine\" (null when read to its end, 0 when not read at all),\n"
     "              \"lineCount\" and \"stopRow\" (the row where it stopped, printable;\n"
     "              both null unless it stopped early), \"problems\", \"warnings\"\n"
-    "A folder that cannot be checked gives \"ok\" false with the reason in \"problems\".\n\n";
+    "A folder that cannot be checked gives \"ok\" false with the reason in \"problems\";\n"
+    "errors in the command line itself go to standard error only.\n\n";
 
 struct CipherArguments {
   std::string input;

@@ -41,7 +41,7 @@ constexpr size_t kDetailLimit = 5;
 // The last 8 bytes of a file, or fewer when it cannot be read.
 std::string LastBlock(const std::string& path) {
   std::string block;
-  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+  if (std::FILE* file = OpenFile(path, "rb")) {
     if (std::fseek(file, -8, SEEK_END) == 0) {
       block.resize(8);
       block.resize(std::fread(&block[0], 1, 8, file));

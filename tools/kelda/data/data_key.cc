@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "refdata/blowfish.h"
 #include "platform.h"
+#include "refdata/blowfish.h"
 #include "refdata/reference_data.h"
 
 namespace kelda_tool {

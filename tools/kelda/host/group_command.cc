@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include <tbb/global_control.h>
 #include <CLI/CLI.hpp>
 
 #include "data_folder_options.h"
@@ -24,6 +25,7 @@
 #include "group_schema_command.h"
 #include "host_commands.h"
 #include "platform.h"
+#include "tool_version.h"
 
 namespace kelda_tool {
 namespace {
@@ -161,12 +163,17 @@ int RunGroup(const GroupOptions& options, const DataFolderServices& services) {
   ProgressMeter progress(stderr, showProgress, TotalKnownSize(settings.inputs));
   settings.progress = &progress;
 
+  // The worker threads end before the program does: left running, they race
+  // the runtime's exit (kelda.exe crashed now and then at exit, its static
+  // TBB torn down under them).
+  tbb::task_scheduler_handle scheduler(tbb::attach{});
   PipelineOutcome outcome = RunGroupPipeline(settings);
+  tbb::finalize(scheduler, std::nothrow);
 
   if (!options.out.quiet) std::fputs(outcome.summary.Text().c_str(), stderr);
   int status = outcome.summary.inputProblems > 0 ? kInputProblems : kSuccess;
   if (outputs.summary() != nullptr) {
-    const std::string json = outcome.summary.Json();
+    const std::string json = outcome.summary.Json(ToolVersionText());
     if (std::fwrite(json.data(), 1, json.size(), outputs.summary()->stream()) != json.size()) {
       std::fprintf(stderr, "kelda group: writing %s failed\n",
                    outputs.summary()->DisplayName().c_str());

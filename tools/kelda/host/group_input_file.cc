@@ -15,7 +15,7 @@
 namespace kelda_tool {
 namespace {
 
-constexpr std::size_t kCompressedChunk = 64 * 1024;
+constexpr std::size_t kCompressedChunk = std::size_t{64} * 1024;
 
 struct ByteOrderMark {
   const char* bytes;
@@ -42,6 +42,18 @@ std::string ConvertedName(const std::string& path) {
     extension = path.substr(dot);
   }
   return stem + "-utf8" + extension;
+}
+
+// How to convert a file that begins with `mark` (`source`, as the user named
+// it) to UTF-8.
+std::string ForeignEncodingMessage(const ByteOrderMark& mark, const std::string& source) {
+  const std::string converted = ConvertedName(source);
+  return std::string("the text is ") + mark.encoding +
+         " (it begins with a byte-order mark); kelda reads UTF-8. Convert it with\n"
+         "  iconv -f " +
+         mark.encoding + " -t UTF-8 " + source + " > " + converted +
+         "\nor, in Windows PowerShell,\n  Get-Content " + source + " -Encoding " + mark.powerShell +
+         " | Set-Content " + converted + " -Encoding UTF8";
 }
 
 }  // namespace
@@ -138,14 +150,7 @@ bool InputFile::CheckEncoding(std::string& error) {
   std::string start = Peek(4);
   for (const ByteOrderMark& mark : kForeignMarks) {
     if (start.compare(0, mark.size, mark.bytes, mark.size) != 0) continue;
-    std::string converted = ConvertedName(name_ == "<stdin>" ? "input.csv" : name_);
-    std::string source = name_ == "<stdin>" ? "input.csv" : name_;
-    error = std::string("the text is ") + mark.encoding +
-            " (it begins with a byte-order mark); kelda reads UTF-8. Convert it with\n"
-            "  iconv -f " +
-            mark.encoding + " -t UTF-8 " + source + " > " + converted +
-            "\nor, in Windows PowerShell,\n  Get-Content " + source + " -Encoding " +
-            mark.powerShell + " | Set-Content " + converted + " -Encoding UTF8";
+    error = ForeignEncodingMessage(mark, name_ == "<stdin>" ? "input.csv" : name_);
     return false;
   }
   if (start.compare(0, 3, "\xEF\xBB\xBF") == 0) peekedFrom_ += 3;

@@ -128,11 +128,15 @@ std::string GroupSummary::Text() const {
   return text;
 }
 
-std::string GroupSummary::Json() const {
+std::string GroupSummary::Json(const std::string& version) const {
   rapidjson::StringBuffer buffer;
   rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
   writer.SetIndent(' ', 2);
   writer.StartObject();
+  if (!version.empty()) {
+    writer.Key("version");
+    writer.String(version);
+  }
   writer.Key("spells");
   writer.Uint64(spells);
   writer.Key("episodes");

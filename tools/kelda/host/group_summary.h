@@ -35,8 +35,9 @@ struct GroupSummary {
 
   // The end-of-run report, for people.
   std::string Text() const;
-  // The same figures as one JSON document.
-  std::string Json() const;
+  // The same figures as one JSON document, led by "version" when `version`
+  // is set: what made the figures (the tool's `--version` text).
+  std::string Json(const std::string& version = std::string()) const;
 };
 
 }  // namespace kelda_tool

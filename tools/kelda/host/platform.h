@@ -55,6 +55,10 @@ struct PathStatus {
 };
 PathStatus StatPath(const std::string& path);
 
+// Whether `path` names an existing regular file (not a pipe, a device or a
+// folder); false for "-".
+bool IsRegularFile(const std::string& path);
+
 // Whether both paths name one existing regular file (through links, other
 // spellings of the path, or different drives' views of one volume).
 bool SameRegularFile(const std::string& first, const std::string& second);
@@ -109,11 +113,23 @@ class ReplacementFile {
   std::string target_;
   std::string temporary_;  // empty when writing the target directly
   std::FILE* stream_ = nullptr;
-  void* handle_ = nullptr;  // Windows: the file's handle, to rename through
+  [[maybe_unused]] void* handle_ = nullptr;  // Windows: the file's handle, to rename through
 };
 
 // Sets an environment variable of this process; false on failure.
 bool SetEnvironment(const char* name, const std::string& value);
+
+// Where temporary files go when no folder is given: TMPDIR, else the
+// system's own (Windows: TEMP).
+std::string DefaultTemporaryFolder();
+
+// A new empty file in `folder`, open for reading and writing, that the
+// system removes when it is closed or the process ends in any way, also when
+// it is killed. Null on failure, with the errno in `error`.
+std::FILE* OpenTemporaryFile(const std::string& folder, int& error);
+
+// Moves `stream` to the byte `offset`; offsets past 2 GiB work everywhere.
+bool SeekTo(std::FILE* stream, std::uint64_t offset);
 
 }  // namespace kelda_tool
 

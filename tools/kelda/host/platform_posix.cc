@@ -100,6 +100,10 @@ PathStatus StatPath(const std::string& path) {
   return status;
 }
 
+bool IsRegularFile(const std::string& path) {
+  return path != "-" && StatPath(path).kind == PathKind::kRegular;
+}
+
 bool SameRegularFile(const std::string& first, const std::string& second) {
   struct stat a {};
   struct stat b {};
@@ -202,6 +206,32 @@ void ReplacementFile::Discard() {
 
 bool SetEnvironment(const char* name, const std::string& value) {
   return setenv(name, value.c_str(), 1) == 0;
+}
+
+std::string DefaultTemporaryFolder() {
+  const char* folder = std::getenv("TMPDIR");
+  return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
+
+// Unlinked as soon as it is made: the file lives only while it is open.
+std::FILE* OpenTemporaryFile(const std::string& folder, int& error) {
+  std::string path = WithTrailingSeparator(folder) + "kelda-XXXXXX";
+  int fd = mkstemp(path.data());
+  if (fd < 0) {
+    error = errno;
+    return nullptr;
+  }
+  unlink(path.c_str());
+  std::FILE* stream = fdopen(fd, "w+b");
+  if (stream == nullptr) {
+    error = errno;
+    close(fd);
+  }
+  return stream;
+}
+
+bool SeekTo(std::FILE* stream, std::uint64_t offset) {
+  return fseeko(stream, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 
 }  // namespace kelda_tool

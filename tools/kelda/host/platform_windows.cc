@@ -5,10 +5,15 @@
 // gets that spelling, or the short one.
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 
 #include "platform.h"
@@ -168,6 +173,10 @@ PathStatus StatPath(const std::string& path) {
   return status;
 }
 
+bool IsRegularFile(const std::string& path) {
+  return path != "-" && StatPath(path).kind == PathKind::kRegular;
+}
+
 bool SameRegularFile(const std::string& first, const std::string& second) {
   BY_HANDLE_FILE_INFORMATION a{};
   BY_HANDLE_FILE_INFORMATION b{};
@@ -320,6 +329,46 @@ void ReplacementFile::Discard() {
 
 bool SetEnvironment(const char* name, const std::string& value) {
   return _putenv_s(name, value.c_str()) == 0;
+}
+
+std::string DefaultTemporaryFolder() {
+  const char* folder = std::getenv("TMPDIR");
+  if (folder != nullptr && *folder != '\0') return folder;
+  wchar_t buffer[MAX_PATH + 2];
+  DWORD length = GetTempPathW(MAX_PATH + 2, buffer);
+  if (length == 0 || length > MAX_PATH + 1) return ".";
+  return Utf8(std::wstring(buffer, length));
+}
+
+// _O_TEMPORARY: the system removes the file when its last handle closes,
+// also when the process is ended.
+std::FILE* OpenTemporaryFile(const std::string& folder, int& error) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string path = WithTrailingSeparator(folder) + "kelda-" +
+                       std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++) +
+                       ".tmp";
+    int fd = _wopen(Wide(path).c_str(),
+                    _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY | _O_NOINHERIT,
+                    _S_IREAD | _S_IWRITE);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      error = errno;
+      return nullptr;
+    }
+    std::FILE* stream = _fdopen(fd, "w+b");
+    if (stream == nullptr) {
+      error = errno;
+      _close(fd);
+    }
+    return stream;
+  }
+  error = EEXIST;
+  return nullptr;
+}
+
+bool SeekTo(std::FILE* stream, std::uint64_t offset) {
+  return _fseeki64(stream, static_cast<__int64>(offset), SEEK_SET) == 0;
 }
 
 }  // namespace kelda_tool

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The Windows zip as a user meets it: unzipped into a new folder, run in a
+# Wine prefix of its own made for the test, `kelda.exe group` on the bundled
+# examples with the bundled sample data, from the unzipped folder, must give
+# byte for byte what the native kelda gives. The zip must hold what its
+# README.txt promises, and each binary import only system DLLs and the DLLs
+# shipped beside it.
+#
+#   windows_zip_test.sh ZIP NATIVE_KELDA
+set -euo pipefail
+zip=$(realpath "$1") native=$(realpath "$2")
+work=$(mktemp -d)
+export WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+
+mkdir "$work/unzipped"
+(cd "$work/unzipped" && unzip -q "$zip")
+cd "$work"/unzipped/kelda-*-win32
+failed=0
+for path in KELDA_2223.dll kelda.exe libcsv-3.dll README.txt include/kelda/kelda_2223.h \
+            examples/spells.jsonl examples/episodes.csv licenses/libcsv/COPYING.LESSER \
+            licenses/onetbb/LICENSE.txt sample-data/{ValidationLists,Lists,RuleDefs}.csv.enc \
+            sample-data/{TriggerAndRulesToHrg,ServiceLineToNPoC,ServiceLineToOutputCode}.csv.enc; do
+  [ -f "$path" ] || { echo "the zip lacks $path" >&2; failed=1; }
+done
+compgen -G 'licenses/libcsv/libcsv-*.tar.xz' >/dev/null || { echo "no libcsv source" >&2; failed=1; }
+grep -q $'\r$' README.txt || { echo "README.txt lacks CRLF line ends" >&2; failed=1; }
+
+imports() { i686-w64-mingw32-objdump -p "$1" | sed -n 's/^\tDLL Name: //p' | tr '\n' ' '; }
+for binary in KELDA_2223.dll kelda.exe libcsv-3.dll; do
+  found=$(imports "$binary")
+  echo "$binary imports: $found"
+  for dll in $found; do
+    case "$dll" in
+      KERNEL32.dll | msvcrt.dll) ;;
+      KELDA_2223.dll | libcsv-3.dll) [ "$binary" = kelda.exe ] || failed=1 ;;
+      *) echo "$binary imports $dll" >&2; failed=1 ;;
+    esac
+  done
+done
+
+wineboot -i >/dev/null 2>&1
+for example in spells.jsonl episodes.csv; do
+  wine kelda.exe group --data 'sample-data\' "examples\\$example" -o "grouped-$example" \
+    --summary "summary-$example.json" 2>/dev/null
+  "$native" group --data sample-data/ "examples/$example" -o "native-grouped-$example" \
+    --summary "native-summary-$example.json" 2>/dev/null
+  for file in "grouped-$example" "summary-$example.json"; do
+    if [ ! -s "$file" ] || ! cmp "$file" "native-$file"; then
+      echo "kelda.exe from the zip and the native kelda differ on $file" >&2
+      failed=1
+    fi
+  done
+done
+[ "$failed" = 0 ] && echo "the zip holds what it should, and kelda.exe from it groups as the native kelda"
+exit "$failed"

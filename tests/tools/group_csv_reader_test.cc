@@ -1,0 +1,156 @@
+// The CSV reader of `kelda group`, with chunks far smaller than its default
+// so that every cell, quote and line break falls across chunks somewhere.
+#include "group_csv_reader.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace kelda_tool {
+namespace {
+
+std::string WriteTemporary(const std::string& name, const std::string& content) {
+  std::string path = ::testing::TempDir() + name;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  EXPECT_NE(file, nullptr) << path;
+  if (file != nullptr) {
+    std::fwrite(content.data(), 1, content.size(), file);
+    std::fclose(file);
+  }
+  return path;
+}
+
+// A record or a problem as one line of text, so a case reads as the
+// sequence of what the reader hands out.
+std::string Dump(const CsvRecord& record) {
+  std::string text = "row " + std::to_string(record.row) + " line " + std::to_string(record.line);
+  for (const std::string& cell : record.cells) text += " <" + cell + ">";
+  return text;
+}
+
+std::string Dump(const CsvReadProblem& problem) {
+  return "problem row " + std::to_string(problem.row) + " line " + std::to_string(problem.line) +
+         ": " + problem.reason;
+}
+
+std::vector<std::string> ReadAll(const std::string& content, CsvReader::Settings settings) {
+  std::string path = WriteTemporary("reader.csv", content);
+  InputFile input;
+  std::string error;
+  EXPECT_TRUE(input.Open(path, error)) << error;
+  CsvReader reader(input, settings);
+  std::vector<std::string> seen;
+  CsvRecord record;
+  std::vector<CsvReadProblem> problems;
+  for (;;) {
+    bool more = reader.Next(record, problems);
+    for (const auto& problem : problems) seen.push_back(Dump(problem));
+    problems.clear();
+    if (!more) return seen;
+    seen.push_back(Dump(record));
+  }
+}
+
+struct ReaderCase {
+  const char* name;
+  std::string content;
+  char delimiter;
+  std::size_t maxRecordBytes;
+  std::vector<std::string> seen;
+};
+
+TEST(CsvReader, ReadsRecordsAndSkipsOnlyWhatIsMalformed) {
+  const std::size_t kLarge = 1 << 20;
+  const ReaderCase cases[] = {
+      {"quoting, line breaks, blank lines, no final line feed",
+       "a,\"b,c\",\"say \"\"hi\"\"\"\r\n\r\n\"line\nbreak\",,\"\"\n x ,y\rlast,",
+       ',',
+       kLarge,
+       {"row 1 line 1 <a> <b,c> <say \"hi\">", "row 2 line 3 <line\nbreak> <> <>",
+        "row 3 line 5 < x > <y>", "row 4 line 6 <last> <>"}},
+      {"semicolons keep commas as data",
+       "SpellId;Note;Age\nS1;\"a;b\";c,d\n",
+       ';',
+       kLarge,
+       {"row 1 line 1 <SpellId> <Note> <Age>", "row 2 line 2 <S1> <a;b> <c,d>"}},
+      {"a quote inside an unquoted cell skips its row only",
+       "a,b\nS1,E\"1\nS2,E2\n",
+       ',',
+       kLarge,
+       {"row 1 line 1 <a> <b>",
+        "problem row 2 line 2: a quote inside a cell that does not begin with one; the row is "
+        "skipped",
+        "row 3 line 3 <S2> <E2>"}},
+      {"text after a closing quote skips its row only",
+       "\"a\"x,b\nc,d\n",
+       ',',
+       kLarge,
+       {"problem row 1 line 1: text after the closing quote of a quoted cell; the row is skipped",
+        "row 2 line 2 <c> <d>"}},
+      {"a quote that never closes costs one line",
+       "SpellId,Id\nS1,E1\nS2,\"E2\nS3,E3\nS4,E4\n",
+       ',',
+       kLarge,
+       {"row 1 line 1 <SpellId> <Id>", "row 2 line 2 <S1> <E1>",
+        "problem row 3 line 3: a quoted cell opened on line 3 is still open at the end of the "
+        "input; reading resumes at line 4",
+        "row 4 line 4 <S3> <E3>", "row 5 line 5 <S4> <E4>"}},
+      {"a line over the limit is skipped, the next read",
+       "a,b\n" + std::string(40, 'x') + "\nc,d\n",
+       ',',
+       20,
+       {"row 1 line 1 <a> <b>",
+        "problem row 2 line 2: a record longer than 20 bytes (--max-line-bytes), skipped; "
+        "reading resumes at line 3",
+        "row 3 line 3 <c> <d>"}},
+      {"a quoted cell over the limit resumes at the line after its start",
+       "a,\"" + std::string(15, 'q') + "\n" + std::string(15, 'q') + "\nc,d\n",
+       ',',
+       20,
+       {"problem row 1 line 1: a record longer than 20 bytes (--max-line-bytes), skipped; "
+        "reading resumes at line 2",
+        "row 2 line 2 <" + std::string(15, 'q') + ">", "row 3 line 3 <c> <d>"}},
+  };
+  for (const auto& row : cases) {
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{7}, kLarge}) {
+      SCOPED_TRACE(std::string(row.name) + ", chunk " + std::to_string(chunk));
+      CsvReader::Settings settings;
+      settings.delimiter = row.delimiter;
+      settings.maxRecordBytes = row.maxRecordBytes;
+      settings.chunkSize = chunk;
+      EXPECT_EQ(ReadAll(row.content, settings), row.seen);
+    }
+  }
+}
+
+TEST(CsvReader, RawTextIsTheRecordAsWritten) {
+  std::string path = WriteTemporary("raw.csv", "a,\"b\"\"c\"\r\n" + std::string(3000, 'z') + "\n");
+  InputFile input;
+  std::string error;
+  ASSERT_TRUE(input.Open(path, error));
+  CsvReader reader(input, CsvReader::Settings());
+  CsvRecord record;
+  std::vector<CsvReadProblem> problems;
+  ASSERT_TRUE(reader.Next(record, problems));
+  EXPECT_EQ(reader.RawText(), "a,\"b\"\"c\"");
+  ASSERT_TRUE(reader.Next(record, problems));
+  EXPECT_EQ(reader.RawText(), std::string(CsvReader::kRawKept, 'z'));
+}
+
+TEST(CsvDelimiter, IsParsedAndSniffedFromAOneCellHeader) {
+  char delimiter = 0;
+  EXPECT_TRUE(ParseDelimiter("tab", delimiter));
+  EXPECT_EQ(delimiter, '\t');
+  EXPECT_TRUE(ParseDelimiter("|", delimiter));
+  EXPECT_EQ(delimiter, '|');
+  EXPECT_FALSE(ParseDelimiter(":", delimiter));
+  EXPECT_EQ(SniffDelimiter("SpellId;Id;Age"), ';');
+  EXPECT_EQ(SniffDelimiter("SpellId\tId"), '\t');
+  EXPECT_EQ(SniffDelimiter("SpellId,Id;x"), 0);
+  EXPECT_EQ(SniffDelimiter("SpellId"), 0);
+}
+
+}  // namespace
+}  // namespace kelda_tool

@@ -1,0 +1,254 @@
+#include "group_json_request.h"
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "group_csv_header.h"
+#include "group_value_coercion.h"
+
+namespace kelda_tool {
+namespace {
+
+using Document = rapidjson::GenericDocument<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>,
+                                            rapidjson::MemoryPoolAllocator<>>;
+
+constexpr unsigned kCoerceFlags =
+    rapidjson::kParseNanAndInfFlag | rapidjson::kParseFullPrecisionFlag;
+
+bool IsEpisodesMember(const rapidjson::Value& name) {
+  return name.GetStringLength() >= 8 && std::string(name.GetString(), 8) == "Episodes";
+}
+
+const char* TypeName(const rapidjson::Value& value) {
+  if (value.IsArray()) return "an array";
+  if (value.IsString()) return "a string";
+  if (value.IsNumber()) return "a number";
+  if (value.IsBool()) return "a boolean";
+  if (value.IsNull()) return "null";
+  return "an object";
+}
+
+// How a value differs from what the plug-in reads for the field, if it does.
+bool IgnoredKind(const rapidjson::Value& value, bool list, InputNotes::Ignored& kind) {
+  if (value.IsNull()) return false;  // the same as an absent member
+  if (list) {
+    if (value.IsString()) {
+      kind = InputNotes::Ignored::StringForList;
+      return true;
+    }
+    if (value.IsArray()) {
+      for (const auto& element : value.GetArray()) {
+        if (!element.IsString()) {
+          kind = InputNotes::Ignored::NonStringElements;
+          return true;
+        }
+      }
+      return false;
+    }
+  } else {
+    if (value.IsString()) return false;
+    if (value.IsArray()) {
+      kind = InputNotes::Ignored::ListForSingle;
+      return true;
+    }
+  }
+  kind = value.IsNumber() ? InputNotes::Ignored::Number
+         : value.IsBool() ? InputNotes::Ignored::Boolean
+                          : InputNotes::Ignored::Object;
+  return true;
+}
+
+}  // namespace
+
+JsonRequestPreparer::JsonRequestPreparer(const GroupSchema& schema, Settings settings)
+    : schema_(schema), settings_(std::move(settings)) {
+  for (const std::string& field : FieldsGroupingReads(schema)) {
+    fields_[field] = FieldKind{false, schema.HasLeadingZeros(field)};
+  }
+  for (const std::string& field : ListFieldsGroupingReads(schema)) fields_[field].list = true;
+}
+
+JsonRequestPreparer::Outcome JsonRequestPreparer::Prepare(
+    const std::string& line, std::size_t input, const std::string& inputName,
+    std::string& rewritten, std::string& refusal, InputNotes& runNotes) const {
+  const bool rewrite = !settings_.group.empty() || settings_.coerce || settings_.normaliser;
+  char valueArena[16 * 1024];
+  char parseArena[4 * 1024];
+  rapidjson::MemoryPoolAllocator<> values(valueArena, sizeof valueArena);
+  rapidjson::MemoryPoolAllocator<> parse(parseArena, sizeof parseArena);
+  Document document(&values, sizeof parseArena, &parse);
+  if (settings_.coerce) {
+    document.Parse<kCoerceFlags>(line.c_str(), line.size());
+  } else {
+    document.Parse(line.c_str(), line.size());
+  }
+  // The plug-in answers "{}" to these; ExplainInvalidRequest says why.
+  if (document.HasParseError() || !document.IsObject()) return Outcome::AsIs;
+  auto& allocator = document.GetAllocator();
+
+  bool changed = false;
+  if (!settings_.group.empty()) {
+    rapidjson::Value group(settings_.group.c_str(),
+                           static_cast<rapidjson::SizeType>(settings_.group.size()), allocator);
+    auto found = document.FindMember("Group");
+    if (found != document.MemberEnd()) {
+      found->value = group;
+    } else {
+      document.AddMember("Group", group, allocator);
+    }
+    changed = true;
+  }
+  std::string mode;
+  auto groupMember = document.FindMember("Group");
+  if (groupMember != document.MemberEnd() && groupMember->value.IsString()) {
+    mode = groupMember->value.GetString();
+  }
+
+  // Counted only for a line that is sent.
+  InputNotes notes;
+  std::set<std::pair<std::string, InputNotes::Ignored>> ignoredOnLine;
+  std::string refused;
+  // Looks at, and under the options rewrites, the members of an episode or
+  // of the spell itself; false when --coerce refuses a value.
+  auto visit = [&](rapidjson::Value& object, bool besideEpisodes) -> bool {
+    for (auto member = object.MemberBegin(); member != object.MemberEnd();) {
+      const std::string field(member->name.GetString(), member->name.GetStringLength());
+      auto kind = fields_.find(field);
+      if (kind == fields_.end() || (besideEpisodes && IsEpisodesMember(member->name))) {
+        ++member;
+        continue;
+      }
+      if (settings_.coerce) {
+        rapidjson::Value converted;
+        std::string why;
+        switch (CoerceValue(member->value, kind->second.list, kind->second.leadingZeros, converted,
+                            allocator, why)) {
+          case Coercion::Refused:
+            refused = field + ": " + why + " (--coerce)";
+            return false;
+          case Coercion::Absent:
+            member = object.EraseMember(member);
+            changed = true;
+            continue;
+          case Coercion::Converted:
+            member->value = converted;
+            ++notes.coerced[field];
+            changed = true;
+            break;
+          case Coercion::Unchanged:
+            break;
+        }
+      } else {
+        InputNotes::Ignored ignored;
+        if (IgnoredKind(member->value, kind->second.list, ignored)) {
+          ignoredOnLine.emplace(field, ignored);
+        }
+      }
+      if (settings_.normaliser != nullptr) {
+        bool rewrote = false;
+        auto normalise = [&](rapidjson::Value& text) {
+          if (!text.IsString()) return;
+          std::string value(text.GetString(), text.GetStringLength());
+          if (!settings_.normaliser->Normalise(field, value)) return;
+          text.SetString(value.c_str(), static_cast<rapidjson::SizeType>(value.size()), allocator);
+          rewrote = true;
+        };
+        if (member->value.IsArray()) {
+          for (auto& element : member->value.GetArray()) normalise(element);
+        } else {
+          normalise(member->value);
+        }
+        if (rewrote) {
+          ++notes.normalised[field];
+          changed = true;
+        }
+      }
+      ++member;
+    }
+    return true;
+  };
+
+  std::uint64_t episodes = 0;
+  auto spell = document.FindMember("Spell");
+  if (spell != document.MemberEnd() && spell->value.IsObject()) {
+    for (auto& member : spell->value.GetObject()) {
+      if (!IsEpisodesMember(member.name) || !member.value.IsArray()) continue;
+      for (auto& episode : member.value.GetArray()) {
+        if (!episode.IsObject()) continue;
+        ++episodes;
+        if (!visit(episode, false)) {
+          refusal = refused;
+          return Outcome::Refused;
+        }
+      }
+    }
+    // The spell's own members, beside its episodes.
+    if (!visit(spell->value, true)) {
+      refusal = refused;
+      return Outcome::Refused;
+    }
+  }
+  for (const auto& ignored : ignoredOnLine) ++notes.ignoredValues[ignored];
+  if (const ModeSchema* known = schema_.Find(mode)) {
+    if (known->maxEpisodes > 0 && episodes > static_cast<std::uint64_t>(known->maxEpisodes)) {
+      ++notes.overEpisodeLimit[std::make_tuple(input, inputName, mode, known->maxEpisodes)];
+    }
+  }
+  if (!notes.coerced.empty() || !notes.normalised.empty() || !notes.ignoredValues.empty() ||
+      !notes.overEpisodeLimit.empty()) {
+    runNotes.Merge(notes);
+  }
+  if (!rewrite || !changed) return Outcome::AsIs;
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>,
+                    rapidjson::CrtAllocator, rapidjson::kWriteNanAndInfFlag>
+      writer(buffer);
+  document.Accept(writer);
+  rewritten.assign(buffer.GetString(), buffer.GetSize());
+  return Outcome::Rewritten;
+}
+
+std::string ExplainInvalidRequest(const std::string& line) {
+  std::size_t first = line.find_first_not_of(" \t\r");
+  rapidjson::Document document;
+  document.Parse(line.c_str(), line.size());
+  if (first != std::string::npos && line[first] == '[' &&
+      (document.HasParseError() || document.IsArray())) {
+    return "a JSON array, not a request: if the file is one JSON array, write one request per "
+           "line";
+  }
+  if (document.HasParseError()) {
+    return std::string("not valid JSON at byte offset ") +
+           std::to_string(document.GetErrorOffset()) + ": " +
+           rapidjson::GetParseError_En(document.GetParseError());
+  }
+  if (!document.IsObject())
+    return std::string("the line is ") + TypeName(document) + ", not an object";
+  auto group = document.FindMember("Group");
+  if (group == document.MemberEnd()) return "no \"Group\"";
+  if (!group->value.IsString()) return "\"Group\" is not a string";
+  auto spell = document.FindMember("Spell");
+  if (spell == document.MemberEnd()) return "no \"Spell\"";
+  if (!spell->value.IsObject()) return "\"Spell\" is not an object";
+  for (const auto& member : spell->value.GetObject()) {
+    if (!IsEpisodesMember(member.name)) continue;
+    const std::string name(member.name.GetString(), member.name.GetStringLength());
+    if (!member.value.IsArray()) return "\"" + name + "\" is not an array";
+    rapidjson::SizeType index = 0;
+    for (const auto& episode : member.value.GetArray()) {
+      ++index;
+      if (!episode.IsObject()) {
+        return "episode " + std::to_string(index) + " of \"" + name + "\" is not an object";
+      }
+    }
+  }
+  return "the plug-in answered \"{}\"";
+}
+
+}  // namespace kelda_tool
