@@ -44,6 +44,10 @@ expect_line "schema on the flipped release" err.txt "^kelda schema: $stop"
   --summary allowed.json 2> err.txt
 status=$?
 [ $status -eq 0 ] || fail "--allow-incomplete-data: exit $status, expected 0"
+grep -A1 '"warnings": \[' allowed.json | grep -q 'ValidationLists.csv.enc stopped at line' ||
+  fail "--allow-incomplete-data: the summary lacks the warning"
+grep -q '^warning: ValidationLists.csv.enc stopped at line' err.txt ||
+  fail "--allow-incomplete-data: the summary on standard error lacks the warning"
 expect_line "--allow-incomplete-data" err.txt "^kelda group: warning: $(echo "$stop" | sed 's/\$$//') \(--allow-incomplete-data\)$"
 # What the loss does: the valid MAINSPEF 300 of the examples is now invalid.
 grep -q '"Field":"MAINSPEF","Message":"is invalid","Value":"300"' allowed.jsonl ||

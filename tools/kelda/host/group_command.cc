@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -22,8 +23,10 @@
 #include "group_pipeline.h"
 #include "group_plugin_host.h"
 #include "group_progress.h"
+#include "group_run_summary.h"
 #include "group_schema_command.h"
 #include "host_commands.h"
+#include "kelda/kelda_2223.h"
 #include "platform.h"
 #include "tool_version.h"
 
@@ -108,6 +111,35 @@ bool OutputIsAnInput(const std::string& output, const std::vector<std::string>& 
   return false;
 }
 
+// What the summary says besides the counts; warns when nothing was read.
+RunContext DescribeRun(const std::vector<std::string>& inputs, const std::string& dataFolder,
+                       const DataFolderState& data, const GroupSummary& counts,
+                       std::chrono::steady_clock::time_point started,
+                       std::chrono::steady_clock::time_point prepared) {
+  RunContext run;
+  for (const std::string& input : inputs) {
+    run.inputs.push_back({input == "-" ? "<stdin>" : input, InputFile::KnownSize(input)});
+  }
+  run.dataFolder = dataFolder;
+  run.keySource = data.keySource;
+  run.release = data.fingerprint;
+  run.toolVersion = ToolVersionText();
+  run.packageVersion = PackageVersion();
+  run.commit = BuildCommit();
+  run.pluginName = CS_PluginName();
+  run.pluginVersionMajor = CS_VersionMjr();
+  run.pluginVersionMinor = CS_VersionMnr();
+  const auto now = std::chrono::steady_clock::now();
+  run.elapsedSeconds = std::chrono::duration<double>(now - started).count();
+  run.prepareSeconds = std::chrono::duration<double>(prepared - started).count();
+  run.warnings = data.warnings;
+  if (counts.spells == 0 && counts.invalidRequests == 0) {
+    std::fprintf(stderr, "kelda group: warning: no spells read\n");
+    run.warnings.push_back("no spells read");
+  }
+  return run;
+}
+
 // Opens every named input, so that a missing or unreadable one stops the
 // run before any output is created.
 bool OpenInputs(const std::vector<std::string>& inputs,
@@ -125,6 +157,7 @@ bool OpenInputs(const std::vector<std::string>& inputs,
 }
 
 int RunGroup(const GroupOptions& options, const DataFolderServices& services) {
+  const auto started = std::chrono::steady_clock::now();
   PipelineSettings settings;
   settings.inputs = options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs;
   std::vector<std::unique_ptr<InputFile>> opened;
@@ -135,6 +168,7 @@ int RunGroup(const GroupOptions& options, const DataFolderServices& services) {
   if (!PrepareDataFolder("kelda group", options.data, services, dataState)) {
     return kUsageOrDataError;
   }
+  const auto prepared = std::chrono::steady_clock::now();
 
   settings.format = ChooseFormat(options);
   settings.group = options.mode;
@@ -170,10 +204,12 @@ int RunGroup(const GroupOptions& options, const DataFolderServices& services) {
   PipelineOutcome outcome = RunGroupPipeline(settings);
   tbb::finalize(scheduler, std::nothrow);
 
-  if (!options.out.quiet) std::fputs(outcome.summary.Text().c_str(), stderr);
+  const RunContext run = DescribeRun(settings.inputs, options.data.directory, dataState,
+                                     outcome.summary, started, prepared);
+  if (!options.out.quiet) std::fputs(SummaryText(outcome.summary, run).c_str(), stderr);
   int status = outcome.summary.inputProblems > 0 ? kInputProblems : kSuccess;
   if (outputs.summary() != nullptr) {
-    const std::string json = outcome.summary.Json(ToolVersionText());
+    const std::string json = SummaryJson(outcome.summary, run);
     if (std::fwrite(json.data(), 1, json.size(), outputs.summary()->stream()) != json.size()) {
       std::fprintf(stderr, "kelda group: writing %s failed\n",
                    outputs.summary()->DisplayName().c_str());

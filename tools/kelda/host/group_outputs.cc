@@ -11,6 +11,12 @@ bool GroupOutputs::OpenOne(OutputFile& file, const std::string& path) {
 
 bool GroupOutputs::Open(const GroupOutputOptions& options) {
   const std::string results = options.output.empty() ? std::string("-") : options.output;
+  if (results == "-" && options.summaryFile == "-") {
+    std::fprintf(stderr,
+                 "kelda group: --summary - writes the summary to standard output, which then "
+                 "needs -o FILE for the results\n");
+    return false;
+  }
   if (!OpenOne(results_, results)) return false;
   if (!options.summaryFile.empty() && !OpenOne(summary_, options.summaryFile)) return false;
   if (!options.rejectsFile.empty() && !OpenOne(rejects_, options.rejectsFile)) return false;

@@ -28,6 +28,7 @@
 #include "group_csv_layout.h"
 #include "group_input_file.h"
 #include "group_plugin_host.h"
+#include "group_request_mode.h"
 #include "group_spell_source.h"
 
 namespace kelda_tool {
@@ -168,7 +169,8 @@ void GroupBatch(const PipelineSettings& settings, WorkBatch& batch) {
     if (response.HasParseError()) response.SetObject();
 
     std::uint64_t invalidBefore = batch.summary.invalidRequests;
-    batch.summary.CountResponse(response);
+    batch.summary.CountResponse(response, settings.group.empty() ? RequestGroup(*sent)
+                                                                 : settings.group);
     if (batch.summary.invalidRequests != invalidBefore) {
       batch.problems.push_back(InputProblem::AtLine(DisplayName(settings.inputs[work.input]),
                                                     work.line, "not a grouping request", *sent));
