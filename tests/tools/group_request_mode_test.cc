@@ -27,5 +27,23 @@ TEST(RequestGroup, ReadsTheTopLevelGroupOnly) {
   for (const Case& row : cases) EXPECT_EQ(RequestGroup(row.request), row.group) << row.request;
 }
 
+TEST(ReadRequestFacts, ReadsTheSpellsIdNotAnEpisodes) {
+  struct Case {
+    const char* request;
+    const char* spellId;
+  };
+  const Case cases[] = {
+      {R"({"Group":"APC","Spell":{"Id":"S1","Episodes":[{"Id":"E1"}]}})", "S1"},
+      {R"({"Spell":{"Episodes":[{"Id":"E1"}],"Id":"S2"},"Group":"APC"})", "S2"},
+      {R"({"Group":"APC","Spell":{"Episodes":[{"Id":"E1"}]}})", ""},
+      {R"({"Group":"APC","Other":{"Id":"X"},"Spell":{"Id":7}})", ""},
+  };
+  for (const Case& row : cases) {
+    const RequestFacts facts = ReadRequestFacts(row.request, true);
+    EXPECT_EQ(facts.spellId, row.spellId) << row.request;
+    EXPECT_EQ(facts.group, "APC") << row.request;
+  }
+}
+
 }  // namespace
 }  // namespace kelda_tool

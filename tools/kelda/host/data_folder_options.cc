@@ -19,7 +19,8 @@ void AddDataFolderOptions(CLI::App& command, DataFolderRequest& request) {
             return StatPath(path).kind == PathKind::kRegular ? std::string()
                                                              : "File does not exist: " + path;
           },
-          "FILE");
+          "")
+      ->type_name("FILE");
   command.add_flag("--allow-incomplete-data", request.allowIncomplete,
                    "Run on a data folder whose files stop early or lack validation lists, "
                    "with a warning");

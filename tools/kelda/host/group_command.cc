@@ -46,6 +46,13 @@ struct GroupOptions {
   GroupOutputOptions out;
 };
 
+constexpr const char* kGroupExamples = R"(Examples:
+  kelda group --data DIR spells.jsonl -o grouped.jsonl
+  kelda group --data DIR --mode NAC clinics.csv -o grouped.csv --rejects rejects.jsonl
+  kelda group --data DIR --output-format csv --extra DGVP --errors errors.csv spells.jsonl
+
+)";
+
 constexpr const char* kGroupFooter = R"(Formats:
   jsonl  One request per line, as the plug-in takes it ("Group", "Spell" with
          its "Episodes"); each output line is the plug-in's response, in input
@@ -57,22 +64,32 @@ constexpr const char* kGroupFooter = R"(Formats:
          "SpellId" grouping consecutive rows into one spell, and list fields as
          numbered columns ("Diagnosis_1", "Procedure_1", ...; an empty cell
          before a filled one is sent as "", trailing empty cells are left
-         out). --mode gives the "Group" (default APC). The output is CSV,
-         one row per episode: SpellId, Id, Success, DominantServiceLine,
-         DominantNpoc, ServiceLine (codes joined by ";"), Errors (each
-         Field/Message/Value/Index, joined by "|"), then the spell's Success,
-         DominantServiceLine, DominantNpoc and Errors.
+         out). --mode gives the "Group" (default APC).
   Without --format, a first INPUT ending in ".csv" means csv, anything else jsonl.
 
-A summary goes to standard error at the end; a progress line while running
-when standard error is a terminal (and the results are not written to it).
+Results: as the input's format unless --output-format says otherwise. CSV
+results have one row per episode: SpellId, Id, Success, DominantServiceLine,
+DominantNpoc, ServiceLine (codes joined by ";"), Errors (each
+Field/Message/Value/Index, joined by "|"), then the spell's Success,
+DominantServiceLine, DominantNpoc and Errors, then a column per --extra NAME
+and per --keep-columns name. --errors FILE has one CSV row per error
+(SpellId, EpisodeId, Field, Message, Value, Index), to join on the ids;
+--rejects FILE one JSON object per input problem ("input", "line" or "row",
+"reason", "raw": the text as read, cut to 1 KB).
+
+A summary goes to standard error at the end (-q: none), and as JSON to
+--summary FILE ("-": standard output, when -o names the results' file): the
+inputs, the data folder with its key's source and the release's SHA-256,
+versions, counts per mode, failing episodes, errors with their most frequent
+values, spells per service line and NPoC, time and rate. A progress line
+shows while running when standard error is a terminal (not with -q).
 
 Exit status: 0 success; 1 input problems were counted (requests that are not
 grouping requests, malformed CSV rows); 2 usage error, a named input that
 cannot be opened, the data folder does not prepare, or an output cannot be
 written. With exit status 0 or 1, each output file named (-o, --summary,
---rejects) is replaced as a whole at the end; with 2, or when interrupted,
-the earlier files stay as they were.)";
+--rejects, --errors) is replaced as a whole at the end; with 2, or when
+interrupted, the earlier files stay as they were.)";
 
 bool EndsWithCsv(const std::string& path) {
   if (path.size() < 4) return false;
@@ -171,6 +188,7 @@ int RunGroup(const GroupOptions& options, const DataFolderServices& services) {
   const auto prepared = std::chrono::steady_clock::now();
 
   settings.format = ChooseFormat(options);
+  if (!ChooseOutputs(options.out, settings)) return kUsageOrDataError;
   settings.group = options.mode;
   if (settings.format == InputFormat::Csv && settings.group.empty()) settings.group = "APC";
   settings.jobs =
@@ -186,6 +204,7 @@ int RunGroup(const GroupOptions& options, const DataFolderServices& services) {
   GroupOutputs outputs;
   if (!outputs.Open(options.out)) return kUsageOrDataError;
   settings.output = outputs.results();
+  if (outputs.errors() != nullptr) settings.errors = outputs.errors()->stream();
   std::unique_ptr<RejectsFile> rejects;
   if (outputs.rejects() != nullptr) {
     rejects = std::make_unique<RejectsFile>(outputs.rejects()->stream());
@@ -216,6 +235,10 @@ int RunGroup(const GroupOptions& options, const DataFolderServices& services) {
       status = kUsageOrDataError;
     }
   }
+  if (outcome.errorsFailed) {
+    std::fprintf(stderr, "kelda group: writing %s failed\n", options.out.errorsFile.c_str());
+    status = kUsageOrDataError;
+  }
   if (outcome.rejectsFailed) {
     std::fprintf(stderr, "kelda group: writing %s failed\n", options.out.rejectsFile.c_str());
     status = kUsageOrDataError;
@@ -233,15 +256,19 @@ void RegisterGroup(CLI::App& app, Handler& run, const DataFolderServices& servic
   auto options = std::make_shared<GroupOptions>();
   CLI::App* group = app.add_subcommand("group", "Group spells from JSON lines or CSV files");
   AddDataFolderOptions(*group, options->data);
-  group->add_option("--mode", options->mode, "Grouping mode; see Formats below")
-      ->check(CLI::IsMember({"APC", "NAC"}));
-  group->add_option("--format", options->format, "Input format; see Formats below")
-      ->check(CLI::IsMember({"jsonl", "csv"}));
-  group->add_option("-j,--jobs", options->jobs, "Grouping threads (default: all cores)")
-      ->check(CLI::Range(1u, 4096u));
+  group->add_option("--mode", options->mode, "APC or NAC, in any case; see Formats below")
+      ->type_name("MODE")
+      ->transform(CLI::IsMember({"APC", "NAC"}, CLI::ignore_case).description(""));
+  group->add_option("--format", options->format, "Input format, jsonl or csv; see Formats below")
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember({"jsonl", "csv"}).description(""));
+  group->add_option("-j,--jobs", options->jobs, "Grouping threads, 1 to 4096 (default: all cores)")
+      ->type_name("N")
+      ->check(CLI::Range(1u, 4096u).description(""));
   AddGroupOutputOptions(*group, options->out);
-  group->add_option("INPUT", options->inputs, "Input files; - or none reads standard input");
-  group->footer(kGroupFooter);
+  group->add_option("INPUT", options->inputs, "Input files; - or none reads standard input")
+      ->type_name("FILE");
+  group->footer(std::string(kGroupExamples) + kGroupFooter + "\n\n" + kDataKeyHelp);
   group->callback([&run, options, services] {
     run = [options, services] {
       try {

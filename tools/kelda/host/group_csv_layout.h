@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <rapidjson/document.h>
-
 namespace kelda_tool {
 
 using CsvRow = std::vector<std::string>;
@@ -34,6 +32,9 @@ struct CsvLayout {
   static bool FromHeader(const CsvRow& header, CsvLayout& layout, std::string& error);
 
   std::size_t columnCount = 0;
+  // The header's titles as read. The output side carries input columns into
+  // the results by these names (--keep-columns): keep them the header's.
+  std::vector<std::string> columns;
   std::size_t spellIdColumn = 0;
   std::vector<SingleField> singles;
   std::vector<ListField> lists;  // in order of first appearance
@@ -42,14 +43,6 @@ struct CsvLayout {
 // The request for one spell of consecutive rows sharing a "SpellId".
 std::string BuildCsvRequest(const CsvLayout& layout, const std::string& group,
                             const std::vector<CsvRow>& rows);
-
-// The header of the CSV result, one row per episode.
-const char* CsvResultHeader();
-
-// Appends one result row per episode of `response`, the answer to a request
-// built by BuildCsvRequest for the spell `spellId`.
-void AppendCsvResultRows(const rapidjson::Value& response, const std::string& spellId,
-                         std::string& out);
 
 }  // namespace kelda_tool
 

@@ -20,6 +20,7 @@ bool GroupOutputs::Open(const GroupOutputOptions& options) {
   if (!OpenOne(results_, results)) return false;
   if (!options.summaryFile.empty() && !OpenOne(summary_, options.summaryFile)) return false;
   if (!options.rejectsFile.empty() && !OpenOne(rejects_, options.rejectsFile)) return false;
+  if (!options.errorsFile.empty() && !OpenOne(errors_, options.errorsFile)) return false;
   return true;
 }
 

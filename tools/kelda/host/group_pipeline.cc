@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include <rapidjson/document.h>
@@ -28,6 +29,7 @@
 #include "group_csv_layout.h"
 #include "group_input_file.h"
 #include "group_plugin_host.h"
+#include "group_request_extras.h"
 #include "group_request_mode.h"
 #include "group_spell_source.h"
 
@@ -50,6 +52,9 @@ struct WorkBatch {
   std::uint64_t bytesRead = 0;  // of all inputs, once this batch was read
   std::vector<InputProblem> problems;
   std::string output;
+  std::string errors;  // rows of the errors file
+  // Kept columns (--keep-columns) a CSV input's header lacks, by input.
+  std::vector<std::pair<std::size_t, std::string>> missingKept;
   GroupSummary summary;
   std::vector<char> response;
 
@@ -57,6 +62,8 @@ struct WorkBatch {
     count = 0;
     problems.clear();
     output.clear();
+    errors.clear();
+    missingKept.clear();
     summary = GroupSummary();
   }
 };
@@ -140,6 +147,31 @@ class SpellReader {
   std::uint64_t finishedBytes_ = 0;
 };
 
+// The CSV result rows and error rows of one answer. The spell's Id: the
+// input's SpellId for CSV, else the answer's, else the request's.
+void AppendRows(const PipelineSettings& settings, const SpellWork& work,
+                const rapidjson::Value& response, const RequestFacts& facts, WorkBatch& batch) {
+  std::string spellId = facts.spellId;
+  std::vector<std::vector<std::string>> kept;
+  if (work.layout) {
+    spellId = work.rows.empty() || work.rows.front().size() <= work.layout->spellIdColumn
+                  ? std::string()
+                  : work.rows.front()[work.layout->spellIdColumn];
+    if (!settings.columns.kept.empty()) {
+      std::vector<std::string> missing;
+      kept = KeptCells(*work.layout, work.rows, settings.columns.kept, missing);
+      for (std::string& name : missing) batch.missingKept.emplace_back(work.input, std::move(name));
+    }
+  } else if (response.IsObject()) {
+    auto id = response.FindMember("Id");
+    if (id != response.MemberEnd() && id->value.IsString()) spellId = id->value.GetString();
+  }
+  if (settings.outputFormat == OutputFormat::Csv) {
+    AppendCsvResultRows(response, spellId, batch.output, settings.columns, kept);
+  }
+  if (settings.errors != nullptr) AppendCsvErrorRows(response, spellId, batch.errors);
+}
+
 void GroupBatch(const PipelineSettings& settings, WorkBatch& batch) {
   const bool csv = settings.format == InputFormat::Csv;
   for (std::size_t i = 0; i < batch.count; ++i) {
@@ -153,8 +185,13 @@ void GroupBatch(const PipelineSettings& settings, WorkBatch& batch) {
       replaced = WithGroup(work.request, settings.group);
       sent = &replaced;
     }
+    std::string withExtras;
+    if (!settings.extraEpisodeItems.empty()) {
+      withExtras = WithExtraEpisodeItems(*sent, settings.extraEpisodeItems);
+      sent = &withExtras;
+    }
     std::size_t length = GroupRequest(sent->c_str(), batch.response);
-    if (!csv) {
+    if (settings.outputFormat == OutputFormat::JsonLines) {
       batch.output.append(batch.response.data(), length);
       batch.output += '\n';
     }
@@ -168,19 +205,19 @@ void GroupBatch(const PipelineSettings& settings, WorkBatch& batch) {
     response.ParseInsitu(batch.response.data());
     if (response.HasParseError()) response.SetObject();
 
+    // What the answer does not say: the mode, and for a spell that was not
+    // grouped, its Id.
+    const bool rows = settings.outputFormat == OutputFormat::Csv || settings.errors != nullptr;
+    const RequestFacts facts = settings.group.empty() || (rows && !csv)
+                                   ? ReadRequestFacts(*sent, rows && !csv)
+                                   : RequestFacts();
     std::uint64_t invalidBefore = batch.summary.invalidRequests;
-    batch.summary.CountResponse(response, settings.group.empty() ? RequestGroup(*sent)
-                                                                 : settings.group);
+    batch.summary.CountResponse(response, settings.group.empty() ? facts.group : settings.group);
     if (batch.summary.invalidRequests != invalidBefore) {
       batch.problems.push_back(InputProblem::AtLine(DisplayName(settings.inputs[work.input]),
                                                     work.line, "not a grouping request", *sent));
     }
-    if (csv && !work.rows.empty()) {
-      const std::string& spellId = work.rows.front().size() > work.layout->spellIdColumn
-                                       ? work.rows.front()[work.layout->spellIdColumn]
-                                       : std::string();
-      AppendCsvResultRows(response, spellId, batch.output);
-    }
+    if (rows) AppendRows(settings, work, response, facts, batch);
   }
 }
 
@@ -188,10 +225,16 @@ void GroupBatch(const PipelineSettings& settings, WorkBatch& batch) {
 
 PipelineOutcome RunGroupPipeline(const PipelineSettings& settings) {
   PipelineOutcome outcome;
-  if (settings.format == InputFormat::Csv) {
-    const char* header = CsvResultHeader();
-    if (std::fputs(header, settings.output) < 0) outcome.outputFailed = true;
+  if (settings.outputFormat == OutputFormat::Csv &&
+      std::fputs(CsvResultHeader(settings.columns).c_str(), settings.output) < 0) {
+    outcome.outputFailed = true;
   }
+  if (settings.errors != nullptr && std::fputs(CsvErrorsHeader(), settings.errors) < 0) {
+    outcome.errorsFailed = true;
+  }
+  // Each (input, column) told once.
+  std::set<std::pair<std::size_t, std::string>> missingKeptTold;
+  std::uint64_t keptColumnProblems = 0;  // counted by the write stage
 
   SpellReader reader(settings);
   tbb::concurrent_queue<WorkBatch*> spare;
@@ -231,6 +274,19 @@ PipelineOutcome RunGroupPipeline(const PipelineSettings& settings) {
                                               settings.output) != batch->output.size()) {
       outcome.outputFailed = true;
     }
+    if (settings.errors != nullptr && !batch->errors.empty() &&
+        std::fwrite(batch->errors.data(), 1, batch->errors.size(), settings.errors) !=
+            batch->errors.size()) {
+      outcome.errorsFailed = true;
+    }
+    for (auto& missing : batch->missingKept) {
+      if (!missingKeptTold.insert(missing).second) continue;
+      batch->problems.push_back(
+          InputProblem::ForInput(DisplayName(settings.inputs[missing.first]),
+                                 "the header has no column \"" + missing.second +
+                                     "\" to keep (--keep-columns); its cells are left empty"));
+      ++keptColumnProblems;
+    }
     if (!batch->problems.empty() && messagesShown < kMessagesShown &&
         settings.progress != nullptr) {
       settings.progress->Finish();
@@ -268,7 +324,7 @@ PipelineOutcome RunGroupPipeline(const PipelineSettings& settings) {
   // The stages' results, taken under their locks for the same reason.
   std::lock_guard<std::mutex> readDone(readStage);
   std::lock_guard<std::mutex> writeDone(writeStage);
-  outcome.summary.inputProblems += sourceProblems;
+  outcome.summary.inputProblems += sourceProblems + keptColumnProblems;
   if (messagesShown > kMessagesShown && settings.messages != nullptr) {
     std::fprintf(settings.messages, "%s%llu more input problems not shown%s\n", kPrefix,
                  static_cast<unsigned long long>(messagesShown - kMessagesShown),

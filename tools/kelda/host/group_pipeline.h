@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "group_csv_results.h"
 #include "group_input_file.h"
 #include "group_progress.h"
 #include "group_rejects_file.h"
@@ -14,6 +15,7 @@
 namespace kelda_tool {
 
 enum class InputFormat { JsonLines, Csv };
+enum class OutputFormat { JsonLines, Csv };
 
 struct PipelineSettings {
   std::vector<std::string> inputs;  // paths, "-" for standard input; read in this order
@@ -25,9 +27,15 @@ struct PipelineSettings {
   // the "Group" of every request that is a JSON object.
   std::string group;
   unsigned jobs = 1;
-  std::FILE* output = nullptr;     // results, in input order
-  std::FILE* messages = nullptr;   // problems with the input, as they are met
-  RejectsFile* rejects = nullptr;  // when given, every problem with the input
+  std::FILE* output = nullptr;  // results, in input order
+  // The results' form, whatever the input's: the plug-in's answers as JSON
+  // lines, or CSV rows (group_csv_results.h) with `columns`.
+  OutputFormat outputFormat = OutputFormat::JsonLines;
+  CsvResultColumns columns;
+  std::vector<std::string> extraEpisodeItems;  // added to every request (--extra)
+  std::FILE* errors = nullptr;                 // when given, one CSV row per error
+  std::FILE* messages = nullptr;               // problems with the input, as they are met
+  RejectsFile* rejects = nullptr;              // when given, every problem with the input
   ProgressMeter* progress = nullptr;
 };
 
@@ -35,6 +43,7 @@ struct PipelineOutcome {
   GroupSummary summary;
   bool outputFailed = false;   // a write to `output` failed
   bool rejectsFailed = false;  // a write to `rejects` failed
+  bool errorsFailed = false;   // a write to `errors` failed
 };
 
 // Groups every spell of the inputs on `jobs` threads and writes the results

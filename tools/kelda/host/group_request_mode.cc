@@ -1,5 +1,6 @@
-// A SAX pass that stops at the top-level "Group": requests usually name it
-// first, so the cost is a few bytes, not a parse of the spell.
+// A SAX pass that stops as soon as it has what it looks for: requests
+// usually name "Group" first and the spell's "Id" first in "Spell", so the
+// cost is a few bytes, not a parse of the spell.
 #include "group_request_mode.h"
 
 #include <rapidjson/memorystream.h>
@@ -8,29 +9,40 @@
 namespace kelda_tool {
 namespace {
 
-class GroupFinder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, GroupFinder> {
+class FactsFinder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, FactsFinder> {
  public:
-  // Returning false ends the parse; nothing after "Group" is needed.
+  explicit FactsFinder(bool withSpellId) : withSpellId_(withSpellId) {}
+
+  // Returning false ends the parse.
   bool Default() { return Value(); }
   bool String(const char* text, rapidjson::SizeType length, bool) {
-    if (depth_ == 1 && groupNext_) {
-      group_.assign(text, length);
-      return false;
+    if (awaiting_ == Awaiting::Group) {
+      facts_.group.assign(text, length);
+      haveGroup_ = true;
+    } else if (awaiting_ == Awaiting::SpellId) {
+      facts_.spellId.assign(text, length);
+      haveSpellId_ = true;
     }
-    return Value();
+    awaiting_ = Awaiting::Nothing;
+    return !Done();
   }
   bool Key(const char* text, rapidjson::SizeType length, bool) {
-    groupNext_ = depth_ == 1 && length == 5 && std::string(text, length) == "Group";
+    const std::string key(text, length);
+    awaiting_ = Awaiting::Nothing;
+    if (depth_ == 1 && key == "Group" && !haveGroup_) awaiting_ = Awaiting::Group;
+    if (depth_ == 1 && key == "Spell") awaiting_ = Awaiting::Spell;
+    if (depth_ == 2 && inSpell_ && key == "Id" && !haveSpellId_) awaiting_ = Awaiting::SpellId;
     return true;
   }
   bool StartObject() {
-    // A "Group" that is an object or an array is no mode name.
-    if (!Value()) return false;
+    if (depth_ == 1) inSpell_ = awaiting_ == Awaiting::Spell;
+    awaiting_ = Awaiting::Nothing;
     ++depth_;
     return true;
   }
   bool EndObject(rapidjson::SizeType) {
     --depth_;
+    if (depth_ == 1) inSpell_ = false;
     return depth_ > 0;
   }
   bool StartArray() {
@@ -43,29 +55,35 @@ class GroupFinder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Group
     return true;
   }
 
-  const std::string& group() const { return group_; }
+  const RequestFacts& facts() const { return facts_; }
 
  private:
-  // A value other than the "Group" string: under "Group" it ends the search.
+  enum class Awaiting { Nothing, Group, Spell, SpellId };
+
+  bool Done() const { return haveGroup_ && (!withSpellId_ || haveSpellId_); }
+  // A value that is not the string awaited: no fact, but read on.
   bool Value() {
-    if (depth_ == 1 && groupNext_) return false;
-    groupNext_ = false;
+    awaiting_ = Awaiting::Nothing;
     return true;
   }
 
+  const bool withSpellId_;
   int depth_ = 0;
-  bool groupNext_ = false;
-  std::string group_;
+  bool inSpell_ = false;
+  Awaiting awaiting_ = Awaiting::Nothing;
+  bool haveGroup_ = false;
+  bool haveSpellId_ = false;
+  RequestFacts facts_;
 };
 
 }  // namespace
 
-std::string RequestGroup(const std::string& request) {
-  GroupFinder finder;
+RequestFacts ReadRequestFacts(const std::string& request, bool withSpellId) {
+  FactsFinder finder(withSpellId);
   rapidjson::Reader reader;
   rapidjson::MemoryStream stream(request.data(), request.size());
   reader.Parse<rapidjson::kParseStopWhenDoneFlag>(stream, finder);
-  return finder.group();
+  return finder.facts();
 }
 
 }  // namespace kelda_tool

@@ -5,10 +5,21 @@
 
 namespace kelda_tool {
 
-// The text of a request's top-level "Group" member, for counting spells per
-// mode; empty when the request has none (or is no JSON object). Reads only
-// as far as that member.
-std::string RequestGroup(const std::string& request);
+// What the output side reads of a request: its top-level "Group" (for
+// counting spells per mode) and its spell's "Id" (for result rows whose
+// answer carries none). Each is empty when the request has none as a
+// string, or is no JSON object.
+struct RequestFacts {
+  std::string group;
+  std::string spellId;
+};
+
+// Reads only as far as it must: to "Group", or with `withSpellId` to both.
+RequestFacts ReadRequestFacts(const std::string& request, bool withSpellId);
+
+inline std::string RequestGroup(const std::string& request) {
+  return ReadRequestFacts(request, false).group;
+}
 
 }  // namespace kelda_tool
 

@@ -53,7 +53,14 @@ void RegisterSchemaCommand(CLI::App& app, Handler& run, const DataFolderServices
   CLI::App* schema = app.add_subcommand("schema", "Print the plug-in's schema document");
   AddDataFolderOptions(*schema, options->data);
   schema->add_flag("--pretty", options->pretty, "Indent the document");
-  schema->footer("Exit status: 0 success; 2 usage error, or the data folder does not prepare.");
+  schema->footer(
+      "Examples:\n"
+      "  kelda schema --data DIR --pretty\n"
+      "  kelda schema --data DIR --key-file release.key > schema.json\n\n"
+      "The data folder is checked as `kelda group` checks it.\n"
+      "Exit status: 0 success; 2 usage error, or the data folder does not prepare or loads\n"
+      "incompletely (--allow-incomplete-data goes on with a warning).\n\n" +
+      std::string(kDataKeyHelp));
   schema->callback([&run, options, services] {
     run = [options, services] { return RunSchema(*options, services); };
   });
