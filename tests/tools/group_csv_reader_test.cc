@@ -105,6 +105,11 @@ TEST(CsvReader, ReadsRecordsAndSkipsOnlyWhatIsMalformed) {
         "problem row 2 line 2: a record longer than 20 bytes (--max-line-bytes), skipped; "
         "reading resumes at line 3",
         "row 3 line 3 <c> <d>"}},
+      {"a record at the limit, ended by a carriage return and a line feed",
+       "0123456789\r\nab\r\n",
+       ',',
+       10,
+       {"row 1 line 1 <0123456789>", "row 2 line 2 <ab>"}},
       {"a quoted cell over the limit resumes at the line after its start",
        "a,\"" + std::string(15, 'q') + "\n" + std::string(15, 'q') + "\nc,d\n",
        ',',

@@ -56,7 +56,7 @@ grep -q "80 more input problems not shown; the rejects file lists them all" err.
   fail "rejects: $(tail -1 err.txt)"
 [ "$(wc -l < rejects.jsonl)" -eq 100 ] || fail "rejects: $(wc -l < rejects.jsonl) lines"
 lines=$(wc -l < "$examples")
-grep -q "{\"input\":\"mixed.jsonl\",\"line\":$((lines + 100)),\"reason\":\"not a grouping request\",\"raw\":\"broken line 100\"}" rejects.jsonl ||
+grep -q "{\"input\":\"mixed.jsonl\",\"line\":$((lines + 100)),\"reason\":\"not a grouping request: .*\",\"raw\":\"broken line 100\"}" rejects.jsonl ||
   fail "rejects: last line $(tail -1 rejects.jsonl)"
 
 [ $failures -eq 0 ] || exit 1

@@ -62,8 +62,15 @@ function(scrub text_var side)
       string(REPLACE "\\" "\\\\" escaped "${spelled}")
       string(REPLACE "${escaped}" "@${name}@" text "${text}")
     endforeach()
-    string(REPLACE "\\\\" "/" text "${text}")
-    string(REPLACE "\\" "/" text "${text}")
+    # The rest of each such path, spelled with backslashes (doubled in
+    # JSON); other backslashes (as in "D:\scratch" of a help text) stay.
+    string(REGEX MATCHALL "@[A-Z_]+@[^ \n:;,\"']*" paths "${text}")
+    list(REMOVE_DUPLICATES paths)
+    foreach(path IN LISTS paths)
+      string(REPLACE "\\\\" "/" slashed "${path}")
+      string(REPLACE "\\" "/" slashed "${slashed}")
+      string(REPLACE "${path}" "${slashed}" text "${text}")
+    endforeach()
   endif()
   # A summary's times and rates differ from run to run.
   string(REGEX REPLACE "( spells? in )[0-9.]+ s \\([0-9,]+ spells/s\\)" "\\1@TIME@" text "${text}")

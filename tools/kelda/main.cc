@@ -3,7 +3,8 @@
 // Two halves: the host half (`kelda group`, `kelda schema`) uses only the
 // plug-in's public header; the data half (`kelda data`) reads reference data
 // through the store's own code. This file joins them: the host half explains
-// a data folder that does not prepare with the data half's check.
+// a data folder that does not prepare with the data half's check. `kelda
+// explain` groups with the plug-in's own code and a trace (explain/).
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -14,6 +15,7 @@
 #include "command_line_habits.h"
 #include "data_check_command.h"
 #include "data_commands.h"
+#include "explain_command.h"
 #include "host_commands.h"
 #include "platform.h"
 #include "tool_version.h"
@@ -39,6 +41,7 @@ int Run(int argc, char** argv) {
       app, run,
       kelda_tool::DataFolderServices{kelda_tool::DiagnoseDataFolder,
                                      kelda_tool::ResolveDataKeyForHost});
+  kelda_tool::RegisterExplainCommand(app, run, kelda_tool::DiagnoseDataFolder);
   kelda_tool::AddVersionEverywhere(app, kelda_tool::ToolVersionText());
   if (!kelda_tool::CheckSubcommandNames(
           app,

@@ -18,6 +18,8 @@
 #include "data_folder_options.h"
 #include "group_data_folder.h"
 #include "group_input_file.h"
+#include "group_input_options.h"
+#include "group_input_plan.h"
 #include "group_output_options.h"
 #include "group_outputs.h"
 #include "group_pipeline.h"
@@ -44,6 +46,7 @@ struct GroupOptions {
   unsigned jobs = 0;
   std::vector<std::string> inputs;
   GroupOutputOptions out;
+  GroupInputOptions in;
 };
 
 constexpr const char* kGroupExamples = R"(Examples:
@@ -64,8 +67,11 @@ constexpr const char* kGroupFooter = R"(Formats:
          "SpellId" grouping consecutive rows into one spell, and list fields as
          numbered columns ("Diagnosis_1", "Procedure_1", ...; an empty cell
          before a filled one is sent as "", trailing empty cells are left
-         out). --mode gives the "Group" (default APC).
-  Without --format, a first INPUT ending in ".csv" means csv, anything else jsonl.
+         out). --mode gives the "Group"; without it the header tells (see
+         CSV headers below). Cells are separated by "," (see --delimiter).
+  Without --format, the first INPUT's first non-blank line tells: "{" or "["
+  means jsonl, anything else csv. Inputs are UTF-8 text (a byte-order mark is
+  dropped); gzip inputs (.gz) are read as they are.
 
 Results: as the input's format unless --output-format says otherwise. CSV
 results have one row per episode: SpellId, Id, Success, DominantServiceLine,
@@ -90,23 +96,6 @@ cannot be opened, the data folder does not prepare, or an output cannot be
 written. With exit status 0 or 1, each output file named (-o, --summary,
 --rejects, --errors) is replaced as a whole at the end; with 2, or when
 interrupted, the earlier files stay as they were.)";
-
-bool EndsWithCsv(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string tail = path.substr(path.size() - 4);
-  std::transform(tail.begin(), tail.end(), tail.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return tail == ".csv";
-}
-
-InputFormat ChooseFormat(const GroupOptions& options) {
-  if (options.format == "csv") return InputFormat::Csv;
-  if (options.format == "jsonl") return InputFormat::JsonLines;
-  for (const std::string& input : options.inputs) {
-    if (input != "-") return EndsWithCsv(input) ? InputFormat::Csv : InputFormat::JsonLines;
-  }
-  return InputFormat::JsonLines;
-}
 
 std::int64_t TotalKnownSize(const std::vector<std::string>& inputs) {
   std::int64_t total = 0;
@@ -159,27 +148,24 @@ RunContext DescribeRun(const std::vector<std::string>& inputs, const std::string
 
 // Opens every named input, so that a missing or unreadable one stops the
 // run before any output is created.
-bool OpenInputs(const std::vector<std::string>& inputs,
-                std::vector<std::unique_ptr<InputFile>>& opened) {
-  for (const std::string& path : inputs) {
-    auto file = std::make_unique<InputFile>();
+bool OpenInputs(RunInputs& inputs) {
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
     std::string error;
-    if (!file->Open(path, error)) {
-      std::fprintf(stderr, "kelda group: cannot read %s: %s\n", path.c_str(), error.c_str());
+    if (inputs.Get(i, error) == nullptr) {
+      std::fprintf(stderr, "kelda group: cannot read %s: %s\n", inputs.name(i).c_str(),
+                   error.c_str());
       return false;
     }
-    opened.push_back(std::move(file));
   }
   return true;
 }
 
 int RunGroup(const GroupOptions& options, const DataFolderServices& services) {
   const auto started = std::chrono::steady_clock::now();
-  PipelineSettings settings;
-  settings.inputs = options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs;
-  std::vector<std::unique_ptr<InputFile>> opened;
-  if (!OpenInputs(settings.inputs, opened)) return kUsageOrDataError;
-  settings.openedInputs = &opened;
+  const std::vector<std::string> paths =
+      options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs;
+  RunInputs inputs(paths);
+  if (!OpenInputs(inputs)) return kUsageOrDataError;
 
   DataFolderState dataState;
   if (!PrepareDataFolder("kelda group", options.data, services, dataState)) {
@@ -187,22 +173,28 @@ int RunGroup(const GroupOptions& options, const DataFolderServices& services) {
   }
   const auto prepared = std::chrono::steady_clock::now();
 
-  settings.format = ChooseFormat(options);
-  if (!ChooseOutputs(options.out, settings)) return kUsageOrDataError;
-  settings.group = options.mode;
-  if (settings.format == InputFormat::Csv && settings.group.empty()) settings.group = "APC";
-  settings.jobs =
-      options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
-  settings.messages = stderr;
-
   if (!options.out.output.empty() && options.out.output != "-" &&
-      OutputIsAnInput(options.out.output, settings.inputs)) {
+      OutputIsAnInput(options.out.output, paths)) {
     std::fprintf(stderr, "kelda group: the output %s is also an input\n",
                  options.out.output.c_str());
     return kUsageOrDataError;
   }
+  // Before the inputs are looked into (which --sort makes long), so that a
+  // path that cannot be written stops the run at once.
   GroupOutputs outputs;
   if (!outputs.Open(options.out)) return kUsageOrDataError;
+
+  InputPlan plan;
+  PipelineSettings settings;
+  int planned = PrepareInputs(inputs, options.mode, options.format, options.in, SchemaText(), plan,
+                              settings.earlierProblems, stderr);
+  if (planned != kSuccess) return outputs.Finish(planned);
+  settings.inputs = &inputs;
+  settings.plan = &plan;
+  if (!ChooseOutputs(options.out, plan.format, settings)) return outputs.Finish(kUsageOrDataError);
+  settings.jobs =
+      options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+  settings.messages = stderr;
   settings.output = outputs.results();
   if (outputs.errors() != nullptr) settings.errors = outputs.errors()->stream();
   std::unique_ptr<RejectsFile> rejects;
@@ -213,7 +205,7 @@ int RunGroup(const GroupOptions& options, const DataFolderServices& services) {
   // Results scrolling by on the same terminal would break the status line.
   bool showProgress = !options.out.quiet && ProgressMeter::StderrIsTerminal() &&
                       !(outputs.resultsToStandardOutput() && ProgressMeter::StdoutIsTerminal());
-  ProgressMeter progress(stderr, showProgress, TotalKnownSize(settings.inputs));
+  ProgressMeter progress(stderr, showProgress, TotalKnownSize(paths));
   settings.progress = &progress;
 
   // The worker threads end before the program does: left running, they race
@@ -223,8 +215,11 @@ int RunGroup(const GroupOptions& options, const DataFolderServices& services) {
   PipelineOutcome outcome = RunGroupPipeline(settings);
   tbb::finalize(scheduler, std::nothrow);
 
-  const RunContext run = DescribeRun(settings.inputs, options.data.directory, dataState,
-                                     outcome.summary, started, prepared);
+  for (const std::string& warning : outcome.summary.notes.Warnings()) {
+    std::fprintf(stderr, "kelda group: %s\n", warning.c_str());
+  }
+  const RunContext run =
+      DescribeRun(paths, options.data.directory, dataState, outcome.summary, started, prepared);
   if (!options.out.quiet) std::fputs(SummaryText(outcome.summary, run).c_str(), stderr);
   int status = outcome.summary.inputProblems > 0 ? kInputProblems : kSuccess;
   if (outputs.summary() != nullptr) {
@@ -266,9 +261,11 @@ void RegisterGroup(CLI::App& app, Handler& run, const DataFolderServices& servic
       ->type_name("N")
       ->check(CLI::Range(1u, 4096u).description(""));
   AddGroupOutputOptions(*group, options->out);
+  AddGroupInputOptions(*group, options->in);
   group->add_option("INPUT", options->inputs, "Input files; - or none reads standard input")
       ->type_name("FILE");
-  group->footer(std::string(kGroupExamples) + kGroupFooter + "\n\n" + kDataKeyHelp);
+  group->footer(std::string(kGroupExamples) + kGroupFooter + "\n\n" + kGroupInputHelp + "\n\n" +
+                kDataKeyHelp);
   group->callback([&run, options, services] {
     run = [options, services] {
       try {

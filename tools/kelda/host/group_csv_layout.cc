@@ -7,28 +7,13 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "group_column_map.h"
+#include "group_csv_header.h"
+
 namespace kelda_tool {
 namespace {
 
 constexpr const char* kSpellIdColumn = "SpellId";
-
-// Splits "Diagnosis_12" into "Diagnosis" and 12; false for any other shape.
-bool SplitNumberedName(const std::string& header, std::string& name, std::uint64_t& number) {
-  std::size_t underscore = header.rfind('_');
-  if (underscore == std::string::npos || underscore == 0 || underscore + 1 == header.size()) {
-    return false;
-  }
-  std::size_t digits = header.size() - underscore - 1;
-  if (digits > 9) return false;
-  number = 0;
-  for (std::size_t i = underscore + 1; i < header.size(); ++i) {
-    char c = header[i];
-    if (c < '0' || c > '9') return false;
-    number = number * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  name = header.substr(0, underscore);
-  return true;
-}
 
 const std::string& Cell(const CsvRow& row, std::size_t column) {
   static const std::string kMissing;
@@ -38,49 +23,33 @@ const std::string& Cell(const CsvRow& row, std::size_t column) {
 }  // namespace
 
 bool CsvLayout::FromHeader(const CsvRow& header, CsvLayout& layout, std::string& error) {
-  layout = CsvLayout();
-  layout.columnCount = header.size();
-  layout.columns = header;
-  bool haveSpellId = false;
-  std::vector<std::vector<std::pair<std::uint64_t, std::size_t>>> numbered;
-  for (std::size_t column = 0; column < header.size(); ++column) {
-    const std::string& title = header[column];
-    std::string name;
-    std::uint64_t number = 0;
-    if (title == kSpellIdColumn && !haveSpellId) {
-      layout.spellIdColumn = column;
-      haveSpellId = true;
-    } else if (SplitNumberedName(title, name, number)) {
-      auto known = std::find_if(layout.lists.begin(), layout.lists.end(),
-                                [&](const ListField& list) { return list.name == name; });
-      std::size_t index = static_cast<std::size_t>(known - layout.lists.begin());
-      if (known == layout.lists.end()) {
-        layout.lists.push_back(ListField{name, {}});
-        numbered.emplace_back();
-      }
-      numbered[index].emplace_back(number, column);
-    } else {
-      layout.singles.push_back(SingleField{title, column});
-    }
-  }
-  if (!haveSpellId) {
+  CsvHeaderReading reading = ReadCsvHeader(header, GroupSchema(), ColumnMap());
+  if (!reading.hasSpellId) {
     error = "the header has no \"SpellId\" column";
     return false;
   }
-  for (std::size_t i = 0; i < layout.lists.size(); ++i) {
-    std::stable_sort(numbered[i].begin(), numbered[i].end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& entry : numbered[i]) layout.lists[i].columns.push_back(entry.second);
-  }
+  layout = std::move(reading.layout);
   return true;
 }
 
-std::string BuildCsvRequest(const CsvLayout& layout, const std::string& group,
-                            const std::vector<CsvRow>& rows) {
+const std::string& CsvEpisodeRow::SpellId() const { return Cell(cells, layout->spellIdColumn); }
+
+std::string BuildCsvRequest(const std::string& group, const std::vector<CsvEpisodeRow>& rows,
+                            const ValueNormaliser* normaliser, InputNotes* notes) {
   rapidjson::StringBuffer buffer;
   rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-  const std::string& spellId =
-      rows.empty() ? std::string() : Cell(rows.front(), layout.spellIdColumn);
+  // The spell's Id is sent as read: it is what the result rows carry.
+  const std::string& spellId = rows.empty() ? std::string() : rows.front().SpellId();
+  std::string value;
+  // The cell as sent: normalised when asked.
+  auto cell = [&](const CsvRow& cells, std::size_t column,
+                  const std::string& field) -> const std::string& {
+    const std::string& text = Cell(cells, column);
+    if (normaliser == nullptr) return text;
+    value = text;
+    if (normaliser->Normalise(field, value) && notes != nullptr) ++notes->normalised[field];
+    return value;
+  };
   writer.StartObject();
   writer.Key("Group");
   writer.String(group);
@@ -90,11 +59,13 @@ std::string BuildCsvRequest(const CsvLayout& layout, const std::string& group,
   writer.String(spellId);
   writer.Key("Episodes");
   writer.StartArray();
-  for (const CsvRow& row : rows) {
+  for (const CsvEpisodeRow& episode : rows) {
+    const CsvLayout& layout = *episode.layout;
+    const CsvRow& row = episode.cells;
     writer.StartObject();
     for (const auto& field : layout.singles) {
       writer.Key(field.name.c_str(), static_cast<rapidjson::SizeType>(field.name.size()));
-      writer.String(Cell(row, field.column));
+      writer.String(cell(row, field.column, field.name));
     }
     writer.Key(kSpellIdColumn);
     writer.String(spellId);
@@ -105,7 +76,7 @@ std::string BuildCsvRequest(const CsvLayout& layout, const std::string& group,
       std::size_t used = list.columns.size();
       while (used > 0 && Cell(row, list.columns[used - 1]).empty()) --used;
       writer.StartArray();
-      for (std::size_t i = 0; i < used; ++i) writer.String(Cell(row, list.columns[i]));
+      for (std::size_t i = 0; i < used; ++i) writer.String(cell(row, list.columns[i], list.name));
       writer.EndArray();
     }
     writer.EndObject();

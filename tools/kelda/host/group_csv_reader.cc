@@ -28,8 +28,8 @@ std::string Bytes(std::uint64_t count) {
 
 }  // namespace
 
-CsvReader::CsvReader(InputFile& input, const Settings& settings)
-    : input_(input), settings_(settings), buffer_(std::max<std::size_t>(settings.chunkSize, 1)) {}
+CsvReader::CsvReader(ByteSource& input, const Settings& settings)
+    : input_(input), settings_(settings), buffer_(settings.chunkSize, settings.maxRecordBytes) {}
 
 void CsvReader::StartRecord() {
   scan_ = recordStart_;
@@ -41,6 +41,7 @@ void CsvReader::StartRecord() {
 
 void CsvReader::Compact() {
   if (recordStart_ == 0) return;
+  dropped_ += recordStart_;
   std::memmove(buffer_.data(), buffer_.data() + recordStart_, end_ - recordStart_);
   end_ -= recordStart_;
   scan_ -= recordStart_;
@@ -48,16 +49,13 @@ void CsvReader::Compact() {
   recordStart_ = 0;
 }
 
-// Reads behind what is held; the buffer grows only while a record is longer
-// than it, and never far beyond the record limit.
+// Reads behind what is held, a chunk at a time; a record reaches the limit
+// before the buffer is full.
 bool CsvReader::Fill() {
   if (atEnd_) return false;
   Compact();
-  if (end_ == buffer_.size()) {
-    std::size_t limit = settings_.maxRecordBytes + settings_.chunkSize;
-    buffer_.resize(std::max(buffer_.size() + 1, std::min(buffer_.size() * 2, limit)));
-  }
-  std::size_t got = input_.Read(buffer_.data() + end_, buffer_.size() - end_);
+  std::size_t room = buffer_.Room(end_);
+  std::size_t got = room == 0 ? 0 : input_.Read(buffer_.data() + end_, room);
   if (got == 0) {
     atEnd_ = true;
     return false;
@@ -180,12 +178,13 @@ bool CsvReader::SplitCells(std::size_t begin, std::size_t end, CsvRow& cells,
 // Skips a record that cannot be read, from the line after the one it began
 // on, reading past that line's end when it is not held.
 void CsvReader::SkipToLineAfterStart(std::vector<CsvReadProblem>& problems,
-                                     const std::string& reason) {
+                                     const std::string& reason, bool unfinished) {
   ++row_;
   CsvReadProblem problem;
   problem.row = row_;
   problem.line = line_;
   problem.reason = reason + "; reading resumes at line " + std::to_string(line_ + 1);
+  problem.unfinished = unfinished;
   problem.raw.assign(buffer_.data() + recordStart_,
                      std::min(end_ - recordStart_, std::size_t{kRawKept}));
   problems.push_back(std::move(problem));
@@ -193,6 +192,7 @@ void CsvReader::SkipToLineAfterStart(std::vector<CsvReadProblem>& problems,
     // Look for the line's end past what is held.
     const void* found = std::memchr(buffer_.data() + scan_, '\n', end_ - scan_);
     while (found == nullptr) {
+      dropped_ += end_;
       recordStart_ = scan_ = end_ = 0;
       firstBreak_ = SIZE_MAX;
       if (!Fill()) break;
@@ -211,7 +211,9 @@ void CsvReader::SkipToLineAfterStart(std::vector<CsvReadProblem>& problems,
 bool CsvReader::Next(CsvRecord& record, std::vector<CsvReadProblem>& problems) {
   for (;;) {
     if (FindRecordEnd() == Scan::NeedMore) {
-      if (end_ - recordStart_ > settings_.maxRecordBytes) {
+      // One byte more may be the carriage return before the line feed.
+      if (end_ - recordStart_ > settings_.maxRecordBytes &&
+          end_ - recordStart_ - settings_.maxRecordBytes > 1) {
         SkipToLineAfterStart(problems, "a record longer than " + Bytes(settings_.maxRecordBytes) +
                                            " (--max-line-bytes), skipped");
         continue;
@@ -220,8 +222,10 @@ bool CsvReader::Next(CsvRecord& record, std::vector<CsvReadProblem>& problems) {
       if (scan_ < end_) continue;  // a carriage return held back: its record ends there
       if (recordStart_ == end_) return false;
       if (state_ == State::Quoted) {
-        SkipToLineAfterStart(problems, "a quoted cell opened on line " + std::to_string(line_) +
-                                           " is still open at the end of the input");
+        SkipToLineAfterStart(problems,
+                             "a quoted cell opened on line " + std::to_string(line_) +
+                                 " is still open at the end of the input",
+                             true);
         continue;
       }
       scan_ = end_;
@@ -229,7 +233,9 @@ bool CsvReader::Next(CsvRecord& record, std::vector<CsvReadProblem>& problems) {
     std::size_t recordEnd = scan_;
     std::size_t next = recordEnd;
     if (next < end_) {
-      next += (buffer_[next] == '\r' && next + 1 < end_ && buffer_[next + 1] == '\n') ? 2u : 1u;
+      next += (buffer_.data()[next] == '\r' && next + 1 < end_ && buffer_.data()[next + 1] == '\n')
+                  ? 2u
+                  : 1u;
       if (firstBreak_ == SIZE_MAX) firstBreak_ = next;
     }
     if (recordEnd - recordStart_ > settings_.maxRecordBytes) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "group_input_file.h"
+#include "group_read_buffer.h"
 
 namespace kelda_tool {
 
@@ -25,6 +26,9 @@ struct CsvReadProblem {
   std::uint64_t line = 0;
   std::string reason;
   std::string raw;  // its text as read, at most kRawKept bytes
+  // The input ended inside a quoted cell of the record: more of the input
+  // would have finished it.
+  bool unfinished = false;
 };
 
 // Reads the records of one CSV input (RFC 4180) in bounded memory, holding
@@ -45,7 +49,7 @@ class CsvReader {
     std::size_t chunkSize = std::size_t{256} << 10;
   };
 
-  CsvReader(InputFile& input, const Settings& settings);
+  CsvReader(ByteSource& input, const Settings& settings);
 
   // The next well-formed record; false at the end of the input. Records
   // skipped on the way are added to `problems`.
@@ -53,6 +57,9 @@ class CsvReader {
 
   // The text of the record last given by Next, at most kRawKept bytes.
   std::string RawText() const;
+  // Where that record ends in the input, in bytes from its start (its line
+  // break not counted).
+  std::uint64_t RecordEndOffset() const { return dropped_ + lastEnd_; }
 
  private:
   enum class State { CellStart, Unquoted, Quoted, QuoteInQuoted };
@@ -62,12 +69,13 @@ class CsvReader {
   bool Fill();
   void Compact();
   bool SplitCells(std::size_t begin, std::size_t end, CsvRow& cells, std::string& error) const;
-  void SkipToLineAfterStart(std::vector<CsvReadProblem>& problems, const std::string& reason);
+  void SkipToLineAfterStart(std::vector<CsvReadProblem>& problems, const std::string& reason,
+                            bool unfinished = false);
   void StartRecord();
 
-  InputFile& input_;
+  ByteSource& input_;
   const Settings settings_;
-  std::vector<char> buffer_;
+  ReadBuffer buffer_;
   std::size_t end_ = 0;          // bytes held
   std::size_t recordStart_ = 0;  // where the record being read begins
   std::size_t scan_ = 0;         // how far it has been scanned
@@ -81,6 +89,7 @@ class CsvReader {
   std::uint64_t line_ = 1;  // the line the record being read begins on
   std::size_t lastBegin_ = 0;
   std::size_t lastEnd_ = 0;
+  std::uint64_t dropped_ = 0;  // bytes moved out of the buffer before its start
 };
 
 // "," ";" "\t" "|" from what --delimiter takes: one of those characters, or

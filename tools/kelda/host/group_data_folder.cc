@@ -109,6 +109,16 @@ std::string Incompleteness(const std::string& directory, const DataFolderDiagnos
 
 }  // namespace
 
+void ReportDataFolderProblem(const char* command, const std::string& directory,
+                             const DataFolderDiagnoser& diagnose) {
+  if (!diagnose) {
+    ReportNotPrepared(command, directory, nullptr);
+    return;
+  }
+  const DataFolderDiagnosis diagnosis = diagnose(directory, std::string());
+  ReportNotPrepared(command, directory, &diagnosis);
+}
+
 bool PrepareDataFolder(const char* command, const DataFolderRequest& request,
                        const DataFolderServices& services, DataFolderState& state) {
   if (!request.keyFile.empty()) {

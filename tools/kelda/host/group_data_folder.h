@@ -39,6 +39,12 @@ struct DataFolderState {
 bool PrepareDataFolder(const char* command, const DataFolderRequest& request,
                        const DataFolderServices& services, DataFolderState& state);
 
+// Says on standard error, in the name of `command`, why the folder
+// `directory` did not prepare, as PrepareDataFolder does (`diagnose` may be
+// empty: then a hint to run `kelda data check`).
+void ReportDataFolderProblem(const char* command, const std::string& directory,
+                             const DataFolderDiagnoser& diagnose);
+
 }  // namespace kelda_tool
 
 #endif  // KELDA_TOOLS_KELDA_HOST_GROUP_DATA_FOLDER_H_

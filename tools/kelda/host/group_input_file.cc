@@ -113,6 +113,13 @@ class InputFile::Inflater {
   std::string failure_;
 };
 
+std::size_t TextSource::Read(char* data, std::size_t size) {
+  std::size_t given = std::min(size, text_.size() - at_);
+  std::memcpy(data, text_.data() + at_, given);
+  at_ += given;
+  return given;
+}
+
 InputFile::InputFile() = default;
 
 InputFile::~InputFile() {
@@ -200,6 +207,30 @@ std::string InputFile::Peek(std::size_t size) {
   return peeked_.substr(peekedFrom_, size);
 }
 
+std::string InputFile::PeekLines(std::size_t lines, std::size_t maxBytes) {
+  std::size_t seen = 0;
+  bool blank = true;
+  std::size_t at = peekedFrom_;
+  for (;;) {
+    for (; at < peeked_.size(); ++at) {
+      char c = peeked_[at];
+      if (c == '\n') {
+        if (!blank && ++seen == lines) return peeked_.substr(peekedFrom_, at + 1 - peekedFrom_);
+        blank = true;
+      } else if (c != ' ' && c != '\t' && c != '\r') {
+        blank = false;
+      }
+    }
+    if (peeked_.size() - peekedFrom_ >= maxBytes) break;
+    // One byte at a time: the stream's own buffer takes what a pipe holds,
+    // and no read waits for more than one byte.
+    char c;
+    if (ReadDecoded(&c, 1) == 0) break;
+    peeked_ += c;
+  }
+  return peeked_.substr(peekedFrom_, maxBytes);
+}
+
 bool InputFile::failed() const {
   if (inflater_ && inflater_->failed()) return true;
   return file_ != nullptr && std::ferror(file_) != 0;
@@ -219,10 +250,10 @@ std::int64_t InputFile::KnownSize(const std::string& path) {
 LineReader::LineReader(InputFile& input, std::size_t chunkSize, std::size_t maxLineBytes)
     : input_(input),
       maxLineBytes_(maxLineBytes > 0 ? maxLineBytes : 1),
-      chunk_(chunkSize > 0 ? chunkSize : 1) {}
+      chunk_(chunkSize, maxLineBytes_) {}
 
-// Moves the unread tail to the front and reads behind it; the chunk doubles
-// only for a line longer than itself.
+// Moves the unread tail to the front and reads behind it, a chunk at a
+// time; a line reaches the limit before the buffer is full.
 bool LineReader::Fill() {
   if (atEnd_) return false;
   if (begin_ > 0) {
@@ -230,12 +261,8 @@ bool LineReader::Fill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  if (end_ == chunk_.size()) {
-    // Never beyond what an overlong line needs to be recognised as one.
-    std::size_t enough = maxLineBytes_ < kNoLimit - 2 ? maxLineBytes_ + 2 : kNoLimit;
-    chunk_.resize(std::max(chunk_.size() + 1, std::min(chunk_.size() * 2, enough)));
-  }
-  std::size_t got = input_.Read(chunk_.data() + end_, chunk_.size() - end_);
+  std::size_t room = chunk_.Room(end_);
+  std::size_t got = room == 0 ? 0 : input_.Read(chunk_.data() + end_, room);
   if (got == 0) {
     atEnd_ = true;
     return false;
@@ -254,7 +281,7 @@ void LineReader::SkipRestOfLine(std::string& line) {
   for (;;) {
     if (begin_ == end_) {
       begin_ = end_ = 0;
-      std::size_t got = input_.Read(chunk_.data(), chunk_.size());
+      std::size_t got = input_.Read(chunk_.data(), chunk_.Room(0));
       if (got == 0) {
         atEnd_ = true;
         break;
@@ -286,7 +313,7 @@ bool LineReader::Next(std::string& line) {
     if (found != nullptr) {
       std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(found) - chunk_.data());
       std::size_t length = stop - begin_;
-      if (length > 0 && chunk_[stop - 1] == '\r') --length;
+      if (length > 0 && chunk_.data()[stop - 1] == '\r') --length;
       if (length > maxLineBytes_) {
         line.assign(chunk_.data() + begin_, std::min(length, kKeptOfLongLine));
         tooLong_ = true;
@@ -302,14 +329,15 @@ bool LineReader::Next(std::string& line) {
       return true;
     }
     std::size_t unread = end_ - begin_;
-    if (unread > maxLineBytes_) {
+    // One byte more may be the carriage return before the line feed.
+    if (unread > maxLineBytes_ && unread - maxLineBytes_ > 1) {
       SkipRestOfLine(line);
       return true;
     }
     if (!Fill()) {
       if (end_ == begin_) return false;
       std::size_t length = end_ - begin_;
-      if (chunk_[end_ - 1] == '\r') --length;
+      if (chunk_.data()[end_ - 1] == '\r') --length;
       if (length > maxLineBytes_) {
         line.assign(chunk_.data() + begin_, std::min(length, kKeptOfLongLine));
         tooLong_ = true;

@@ -6,9 +6,32 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "group_read_buffer.h"
+
 namespace kelda_tool {
+
+// What the readers of `kelda group` read from: an input, or a text in
+// memory (the start of an input looked at before it is read).
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Up to `size` bytes; 0 at the end.
+  virtual std::size_t Read(char* data, std::size_t size) = 0;
+};
+
+// A text in memory, read once.
+class TextSource : public ByteSource {
+ public:
+  explicit TextSource(std::string text) : text_(std::move(text)) {}
+  std::size_t Read(char* data, std::size_t size) override;
+
+ private:
+  std::string text_;
+  std::size_t at_ = 0;
+};
 
 // One input of `kelda group`: a file, or standard input for "-". Read in
 // chunks, never whole. Gzip data (a ".gz" file, or any input that begins
@@ -16,10 +39,10 @@ namespace kelda_tool {
 // byte-order mark at the start is dropped; an input that begins with a
 // UTF-16 or UTF-32 byte-order mark is refused when opened, with the command
 // that converts it. Not copyable; closes what it opened.
-class InputFile {
+class InputFile : public ByteSource {
  public:
   InputFile();
-  ~InputFile();
+  ~InputFile() override;
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
@@ -29,12 +52,16 @@ class InputFile {
 
   // Reads up to `size` bytes of the (decompressed) text; 0 at the end or on
   // a failure (see failed()).
-  std::size_t Read(char* data, std::size_t size);
+  std::size_t Read(char* data, std::size_t size) override;
 
   // The next `size` bytes (fewer at the end) without consuming them: the
   // following reads return them again. For looking at the start of an input
   // that cannot be opened twice, such as standard input.
   std::string Peek(std::size_t size);
+  // Like Peek, up to the end of the `lines`-th line that is not blank (or
+  // the end of the input, or `maxBytes`). Reads no further than that, so on
+  // a pipe it waits only for those lines.
+  std::string PeekLines(std::size_t lines, std::size_t maxBytes);
 
   // The name used in messages: the path, or "<stdin>".
   const std::string& name() const { return name_; }
@@ -95,7 +122,7 @@ class LineReader {
 
   InputFile& input_;
   const std::size_t maxLineBytes_;
-  std::vector<char> chunk_;
+  ReadBuffer chunk_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool atEnd_ = false;

@@ -109,6 +109,22 @@ std::string InputNotes::SummaryText() const {
 }
 
 void InputNotes::WriteJson(rapidjson::PrettyWriter<rapidjson::StringBuffer>& writer) const {
+  if (!ignoredValues.empty()) WriteIgnored(writer);
+  if (!overEpisodeLimit.empty()) WriteOverLimit(writer);
+  for (const auto& section :
+       {std::make_pair("coerced", &coerced), std::make_pair("normalised", &normalised)}) {
+    if (section.second->empty()) continue;
+    writer.Key(section.first);
+    writer.StartObject();
+    for (const auto& entry : *section.second) {
+      writer.Key(entry.first.c_str(), static_cast<rapidjson::SizeType>(entry.first.size()));
+      writer.Uint64(entry.second);
+    }
+    writer.EndObject();
+  }
+}
+
+void InputNotes::WriteIgnored(rapidjson::PrettyWriter<rapidjson::StringBuffer>& writer) const {
   writer.Key("valuesThePluginIgnores");
   writer.StartArray();
   for (const auto& entry : ignoredValues) {
@@ -122,6 +138,9 @@ void InputNotes::WriteJson(rapidjson::PrettyWriter<rapidjson::StringBuffer>& wri
     writer.EndObject();
   }
   writer.EndArray();
+}
+
+void InputNotes::WriteOverLimit(rapidjson::PrettyWriter<rapidjson::StringBuffer>& writer) const {
   writer.Key("spellsOverMaxEpisodes");
   writer.StartArray();
   for (const auto& entry : overEpisodeLimit) {
@@ -137,16 +156,6 @@ void InputNotes::WriteJson(rapidjson::PrettyWriter<rapidjson::StringBuffer>& wri
     writer.EndObject();
   }
   writer.EndArray();
-  for (const auto& section :
-       {std::make_pair("coerced", &coerced), std::make_pair("normalised", &normalised)}) {
-    writer.Key(section.first);
-    writer.StartObject();
-    for (const auto& entry : *section.second) {
-      writer.Key(entry.first.c_str(), static_cast<rapidjson::SizeType>(entry.first.size()));
-      writer.Uint64(entry.second);
-    }
-    writer.EndObject();
-  }
 }
 
 }  // namespace kelda_tool

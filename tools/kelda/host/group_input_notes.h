@@ -35,8 +35,12 @@ struct InputNotes {
   std::vector<std::string> Warnings() const;
   // Lines for the end-of-run summary.
   std::string SummaryText() const;
-  // Members for the JSON summary.
+  // Members for the JSON summary, those with something to say.
   void WriteJson(rapidjson::PrettyWriter<rapidjson::StringBuffer>& writer) const;
+
+ private:
+  void WriteIgnored(rapidjson::PrettyWriter<rapidjson::StringBuffer>& writer) const;
+  void WriteOverLimit(rapidjson::PrettyWriter<rapidjson::StringBuffer>& writer) const;
 };
 
 // 300000 as "300,000".

@@ -37,8 +37,9 @@ void AddGroupOutputOptions(CLI::App& group, GroupOutputOptions& options) {
   group.add_flag("-q,--quiet", options.quiet, "No summary and no progress on standard error");
 }
 
-bool ChooseOutputs(const GroupOutputOptions& options, PipelineSettings& settings) {
-  const bool csvInput = settings.format == InputFormat::Csv;
+bool ChooseOutputs(const GroupOutputOptions& options, InputFormat inputFormat,
+                   PipelineSettings& settings) {
+  const bool csvInput = inputFormat == InputFormat::Csv;
   if (options.outputFormat == "csv" || (options.outputFormat.empty() && csvInput)) {
     settings.outputFormat = OutputFormat::Csv;
   } else {

@@ -28,6 +28,7 @@
 
 #include "group_csv_layout.h"
 #include "group_input_file.h"
+#include "group_json_request.h"
 #include "group_plugin_host.h"
 #include "group_request_extras.h"
 #include "group_request_mode.h"
@@ -68,83 +69,42 @@ struct WorkBatch {
   }
 };
 
-std::string DisplayName(const std::string& path) { return path == "-" ? "<stdin>" : path; }
-
-// The request with its "Group" replaced; unchanged when it is not an object.
-std::string WithGroup(const std::string& request, const std::string& group) {
-  rapidjson::Document document;
-  document.Parse(request.c_str());
-  if (document.HasParseError() || !document.IsObject()) return request;
-  auto found = document.FindMember("Group");
-  if (found != document.MemberEnd()) {
-    found->value.SetString(group.c_str(), static_cast<rapidjson::SizeType>(group.size()),
-                           document.GetAllocator());
-  } else {
-    rapidjson::Value value(group.c_str(), static_cast<rapidjson::SizeType>(group.size()),
-                           document.GetAllocator());
-    document.AddMember("Group", value, document.GetAllocator());
-  }
-  rapidjson::StringBuffer buffer;
-  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-  document.Accept(writer);
-  return std::string(buffer.GetString(), buffer.GetSize());
-}
-
+// Cuts the inputs into batches of spells.
 class SpellReader {
  public:
-  explicit SpellReader(const PipelineSettings& settings) : settings_(settings) {}
+  explicit SpellReader(const PipelineSettings& settings)
+      : settings_(settings),
+        source_(settings.plan->format == InputFormat::Csv
+                    ? MakeCsvSource(*settings.inputs, *settings.plan)
+                    : MakeJsonLinesSource(*settings.inputs, *settings.plan)),
+        earlier_(settings.earlierProblems) {}
 
   // Fills `batch` with up to kSpellsPerBatch spells; false when all inputs
   // are read and nothing was added.
   bool Fill(WorkBatch& batch) {
-    while (batch.count < kSpellsPerBatch) {
-      if (!source_ && !OpenNext(batch)) break;
+    for (InputProblem& problem : earlier_) batch.problems.push_back(std::move(problem));
+    earlier_.clear();
+    while (batch.count < kSpellsPerBatch && !ended_) {
       if (batch.spells.size() == batch.count) batch.spells.emplace_back();
-      SpellWork& work = batch.spells[batch.count];
-      if (source_->Next(work, batch.problems)) {
-        work.input = current_;
+      SourceStatus status =
+          source_->Next(batch.spells[batch.count], batch.problems, batch.summary.notes);
+      if (status == SourceStatus::Spell) {
         ++batch.count;
-        continue;
+      } else if (status == SourceStatus::Pause) {
+        break;
+      } else {
+        ended_ = true;
       }
-      finishedBytes_ += file_->bytesRead();
-      source_.reset();
-      file_.reset();
-      ++current_;
     }
-    batch.bytesRead = finishedBytes_ + (file_ ? file_->bytesRead() : 0);
+    batch.bytesRead = settings_.inputs->bytesRead();
     return batch.count > 0 || !batch.problems.empty();
   }
 
  private:
-  bool OpenNext(WorkBatch& batch) {
-    while (current_ < settings_.inputs.size()) {
-      const std::string& path = settings_.inputs[current_];
-      std::string error;
-      if (settings_.openedInputs != nullptr && current_ < settings_.openedInputs->size() &&
-          (*settings_.openedInputs)[current_]) {
-        file_ = std::move((*settings_.openedInputs)[current_]);
-      } else {
-        file_ = std::make_unique<InputFile>();
-        if (!file_->Open(path, error)) file_.reset();
-      }
-      if (file_) {
-        source_ = settings_.format == InputFormat::Csv ? MakeCsvSource(*file_)
-                                                       : MakeJsonLinesSource(*file_);
-        return true;
-      }
-      batch.problems.push_back(
-          InputProblem::ForInput(DisplayName(path), "cannot be read: " + error));
-      file_.reset();
-      ++current_;
-    }
-    return false;
-  }
-
   const PipelineSettings& settings_;
-  std::size_t current_ = 0;
-  std::unique_ptr<InputFile> file_;
   std::unique_ptr<SpellSource> source_;
-  std::uint64_t finishedBytes_ = 0;
+  std::vector<InputProblem> earlier_;
+  bool ended_ = false;
 };
 
 // The CSV result rows and error rows of one answer. The spell's Id: the
@@ -153,14 +113,15 @@ void AppendRows(const PipelineSettings& settings, const SpellWork& work,
                 const rapidjson::Value& response, const RequestFacts& facts, WorkBatch& batch) {
   std::string spellId = facts.spellId;
   std::vector<std::vector<std::string>> kept;
-  if (work.layout) {
-    spellId = work.rows.empty() || work.rows.front().size() <= work.layout->spellIdColumn
-                  ? std::string()
-                  : work.rows.front()[work.layout->spellIdColumn];
+  if (!work.csvRows.empty()) {
+    spellId = work.csvRows.front().SpellId();
     if (!settings.columns.kept.empty()) {
-      std::vector<std::string> missing;
-      kept = KeptCells(*work.layout, work.rows, settings.columns.kept, missing);
-      for (std::string& name : missing) batch.missingKept.emplace_back(work.input, std::move(name));
+      for (const CsvEpisodeRow& row : work.csvRows) {
+        std::vector<std::string> missing;
+        kept.push_back(KeptCells(*row.layout, {row.cells}, settings.columns.kept, missing).front());
+        for (std::string& name : missing)
+          batch.missingKept.emplace_back(row.input, std::move(name));
+      }
     }
   } else if (response.IsObject()) {
     auto id = response.FindMember("Id");
@@ -172,18 +133,34 @@ void AppendRows(const PipelineSettings& settings, const SpellWork& work,
   if (settings.errors != nullptr) AppendCsvErrorRows(response, spellId, batch.errors);
 }
 
-void GroupBatch(const PipelineSettings& settings, WorkBatch& batch) {
-  const bool csv = settings.format == InputFormat::Csv;
+void GroupBatch(const PipelineSettings& settings, const JsonRequestPreparer& preparer,
+                WorkBatch& batch) {
+  const InputPlan& plan = *settings.plan;
+  const bool csv = plan.format == InputFormat::Csv;
+  std::string rewritten;
   for (std::size_t i = 0; i < batch.count; ++i) {
     SpellWork& work = batch.spells[i];
+    const std::string inputName = settings.inputs->name(work.input);
     // The line as read stays in `work.request` for the rejects file.
-    std::string replaced;
     const std::string* sent = &work.request;
-    if (work.layout) {
-      work.request = BuildCsvRequest(*work.layout, settings.group, work.rows);
-    } else if (!settings.group.empty()) {
-      replaced = WithGroup(work.request, settings.group);
-      sent = &replaced;
+    if (csv) {
+      work.request =
+          BuildCsvRequest(plan.group, work.csvRows, plan.normaliser.get(), &batch.summary.notes);
+    } else {
+      std::string refusal;
+      switch (preparer.Prepare(work.request, work.input, inputName, rewritten, refusal,
+                               batch.summary.notes)) {
+        case JsonRequestPreparer::Outcome::Refused:
+          batch.problems.push_back(
+              InputProblem::AtLine(inputName, work.line, refusal, work.request));
+          ++batch.summary.inputProblems;
+          continue;
+        case JsonRequestPreparer::Outcome::Rewritten:
+          sent = &rewritten;
+          break;
+        case JsonRequestPreparer::Outcome::AsIs:
+          break;
+      }
     }
     std::string withExtras;
     if (!settings.extraEpisodeItems.empty()) {
@@ -208,20 +185,39 @@ void GroupBatch(const PipelineSettings& settings, WorkBatch& batch) {
     // What the answer does not say: the mode, and for a spell that was not
     // grouped, its Id.
     const bool rows = settings.outputFormat == OutputFormat::Csv || settings.errors != nullptr;
-    const RequestFacts facts = settings.group.empty() || (rows && !csv)
+    const RequestFacts facts = plan.group.empty() || (rows && !csv)
                                    ? ReadRequestFacts(*sent, rows && !csv)
                                    : RequestFacts();
     std::uint64_t invalidBefore = batch.summary.invalidRequests;
-    batch.summary.CountResponse(response, settings.group.empty() ? facts.group : settings.group);
+    batch.summary.CountResponse(response, plan.group.empty() ? facts.group : plan.group);
     if (batch.summary.invalidRequests != invalidBefore) {
-      batch.problems.push_back(InputProblem::AtLine(DisplayName(settings.inputs[work.input]),
-                                                    work.line, "not a grouping request", *sent));
+      batch.problems.push_back(InputProblem::AtLine(
+          inputName, work.line, "not a grouping request: " + ExplainInvalidRequest(*sent), *sent));
     }
     if (rows) AppendRows(settings, work, response, facts, batch);
   }
 }
 
 }  // namespace
+
+std::string WithGroup(const std::string& request, const std::string& group) {
+  rapidjson::Document document;
+  document.Parse(request.c_str());
+  if (document.HasParseError() || !document.IsObject()) return request;
+  auto found = document.FindMember("Group");
+  if (found != document.MemberEnd()) {
+    found->value.SetString(group.c_str(), static_cast<rapidjson::SizeType>(group.size()),
+                           document.GetAllocator());
+  } else {
+    rapidjson::Value value(group.c_str(), static_cast<rapidjson::SizeType>(group.size()),
+                           document.GetAllocator());
+    document.AddMember("Group", value, document.GetAllocator());
+  }
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  document.Accept(writer);
+  return std::string(buffer.GetString(), buffer.GetSize());
+}
 
 PipelineOutcome RunGroupPipeline(const PipelineSettings& settings) {
   PipelineOutcome outcome;
@@ -237,6 +233,11 @@ PipelineOutcome RunGroupPipeline(const PipelineSettings& settings) {
   std::uint64_t keptColumnProblems = 0;  // counted by the write stage
 
   SpellReader reader(settings);
+  JsonRequestPreparer::Settings preparing;
+  preparing.group = settings.plan->group;
+  preparing.coerce = settings.plan->coerce;
+  preparing.normaliser = settings.plan->normaliser.get();
+  const JsonRequestPreparer preparer(settings.plan->schema, preparing);
   tbb::concurrent_queue<WorkBatch*> spare;
   std::vector<std::unique_ptr<WorkBatch>> owned;
   std::uint64_t messagesShown = 0;
@@ -264,7 +265,7 @@ PipelineOutcome RunGroupPipeline(const PipelineSettings& settings) {
   };
   auto group = [&](WorkBatch* batch) -> WorkBatch* {
     std::lock_guard<std::mutex> working(batch->handOver);
-    GroupBatch(settings, *batch);
+    GroupBatch(settings, preparer, *batch);
     return batch;
   };
   auto write = [&](WorkBatch* batch) {
@@ -282,7 +283,7 @@ PipelineOutcome RunGroupPipeline(const PipelineSettings& settings) {
     for (auto& missing : batch->missingKept) {
       if (!missingKeptTold.insert(missing).second) continue;
       batch->problems.push_back(
-          InputProblem::ForInput(DisplayName(settings.inputs[missing.first]),
+          InputProblem::ForInput(settings.inputs->name(missing.first),
                                  "the header has no column \"" + missing.second +
                                      "\" to keep (--keep-columns); its cells are left empty"));
       ++keptColumnProblems;

@@ -156,7 +156,7 @@ std::string SummaryText(const GroupSummary& counts, const RunContext& run) {
   }
   CountTable(text, "spells per dominant service line", counts.spellsByServiceLine);
   CountTable(text, "spells per NPoC", counts.spellsByNpoc);
-  if (run.inputNotes != nullptr) text += run.inputNotes->SummaryText();
+  text += counts.notes.SummaryText();
   const auto rate =
       static_cast<std::uint64_t>(std::llround(Rate(counts.spells, run.elapsedSeconds)));
   text += Plural(counts.spells, "spell") + " in " + Seconds(run.elapsedSeconds) + " s (" +
@@ -302,7 +302,7 @@ std::string SummaryJson(const GroupSummary& counts, const RunContext& run) {
   writer.EndArray();
   WriteCounts(writer, "spellsByDominantServiceLine", counts.spellsByServiceLine);
   WriteCounts(writer, "spellsByNpoc", counts.spellsByNpoc);
-  if (run.inputNotes != nullptr) run.inputNotes->WriteJson(writer);
+  counts.notes.WriteJson(writer);
   writer.EndObject();
   return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }

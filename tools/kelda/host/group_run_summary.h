@@ -10,8 +10,6 @@
 
 namespace kelda_tool {
 
-struct InputNotes;
-
 // What a summary reports besides the counts: what was grouped, with which
 // data and which tool, and how long it took, so that a figure can be tied
 // to what made it.
@@ -33,9 +31,6 @@ struct RunContext {
   double elapsedSeconds = 0;  // from the start of the run, preparation included
   double prepareSeconds = 0;
   std::vector<std::string> warnings;  // said on standard error too
-  // What the input side noted (values the plug-in ignores, rewrites);
-  // none when null.
-  const InputNotes* inputNotes = nullptr;
 };
 
 // The end-of-run report for people, on standard error. Its last line reads

@@ -8,39 +8,52 @@
 #include <vector>
 
 #include "group_csv_layout.h"
-#include "group_input_file.h"
+#include "group_input_notes.h"
+#include "group_input_plan.h"
 #include "group_input_problem.h"
+#include "group_run_inputs.h"
 
 namespace kelda_tool {
 
 // One spell on its way through `kelda group`.
 struct SpellWork {
-  std::size_t input = 0;   // index of its input in the run
-  std::uint64_t line = 0;  // JSON lines: its line; CSV: the row of its first episode
-  std::string request;     // JSON lines: the line; CSV: built by the grouping stage
-  std::shared_ptr<const CsvLayout> layout;  // CSV only
-  std::vector<CsvRow> rows;                 // CSV only: one per episode
+  std::size_t input = 0;               // index of its input in the run
+  std::uint64_t line = 0;              // JSON lines: its line; CSV: the row of its first episode
+  std::string request;                 // JSON lines: the line; CSV: built by the grouping stage
+  std::vector<CsvEpisodeRow> csvRows;  // CSV only: one per episode
 };
 
-// Cuts one input into spells. Used by one thread at a time, in input order.
+enum class SourceStatus {
+  Spell,  // `work` holds the next spell
+  Pause,  // no spell yet: hand on the problems met so far, then ask again
+  End,    // every input is read
+};
+
+// Cuts the inputs of a run into spells, in order. Used by one thread at a
+// time.
 class SpellSource {
  public:
   virtual ~SpellSource() = default;
 
-  // Fills `work` (its `input` is left alone) with the next spell; false at
-  // the end of the input. Problems with the input go to `problems`;
-  // reading goes on past them where it can.
-  virtual bool Next(SpellWork& work, std::vector<InputProblem>& problems) = 0;
+  // Problems with the input go to `problems`, counts to `notes`; reading
+  // goes on past them where it can.
+  virtual SourceStatus Next(SpellWork& work, std::vector<InputProblem>& problems,
+                            InputNotes& notes) = 0;
 };
 
-// Each non-blank line is one request; blank lines are skipped.
-std::unique_ptr<SpellSource> MakeJsonLinesSource(InputFile& input);
+// Each non-blank line is one request; blank lines are skipped. A line
+// longer than the plan's limit is reported and skipped. An input whose first
+// 100 non-blank lines are none of them a JSON object is left after them,
+// with a hint that it may be CSV.
+std::unique_ptr<SpellSource> MakeJsonLinesSource(RunInputs& inputs, const InputPlan& plan);
 
-// A flat CSV extract with a header row (see CsvLayout); consecutive rows with
-// the same "SpellId" form one spell. The input is read `chunkSize` bytes at
-// a time.
-std::unique_ptr<SpellSource> MakeCsvSource(InputFile& input,
-                                           std::size_t chunkSize = std::size_t{256} * 1024);
+// Flat CSV extracts, headers as the plan read them: consecutive rows with
+// the same "SpellId" form one spell, also across the end of one input and
+// the start of the next; with the plan's `sort`, every row of every input is
+// first sorted by SpellId (see SortedCsvRows). `chunkSize` is the reading
+// chunk.
+std::unique_ptr<SpellSource> MakeCsvSource(RunInputs& inputs, const InputPlan& plan,
+                                           std::size_t chunkSize = std::size_t{256} << 10);
 
 }  // namespace kelda_tool
 

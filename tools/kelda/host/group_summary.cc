@@ -138,6 +138,7 @@ void GroupSummary::Merge(const GroupSummary& other) {
     spellsByServiceLine[entry.first] += entry.second;
   }
   for (const auto& entry : other.spellsByNpoc) spellsByNpoc[entry.first] += entry.second;
+  notes.Merge(other.notes);
 }
 
 }  // namespace kelda_tool

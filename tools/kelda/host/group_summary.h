@@ -8,6 +8,8 @@
 
 #include <rapidjson/document.h>
 
+#include "group_input_notes.h"
+
 namespace kelda_tool {
 
 // What a `kelda group` run produced, counted from the plug-in's responses.
@@ -55,6 +57,8 @@ struct GroupSummary {
   std::unordered_map<std::string, std::uint64_t> spellsByServiceLine;
   // Key: the spell's dominant NPoC ("" when it has none).
   std::unordered_map<std::string, std::uint64_t> spellsByNpoc;
+  // What the input side counted besides problems.
+  InputNotes notes;
 
   // Counts one parsed response to a request of `mode`. A NAC spell carries
   // its dominant service line and NPoC only on its episode, which then

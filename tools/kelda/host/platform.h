@@ -113,7 +113,7 @@ class ReplacementFile {
   std::string target_;
   std::string temporary_;  // empty when writing the target directly
   std::FILE* stream_ = nullptr;
-  [[maybe_unused]] void* handle_ = nullptr;  // Windows: the file's handle, to rename through
+  [[maybe_unused]] void* handle_ = nullptr;  // Windows: the file's handle, to mark it through
 };
 
 // Sets an environment variable of this process; false on failure.

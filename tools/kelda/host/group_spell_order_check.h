@@ -1,0 +1,32 @@
+#ifndef KELDA_TOOLS_KELDA_HOST_GROUP_SPELL_ORDER_CHECK_H_
+#define KELDA_TOOLS_KELDA_HOST_GROUP_SPELL_ORDER_CHECK_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "group_input_plan.h"
+#include "group_input_problem.h"
+
+namespace kelda_tool {
+
+struct SpellOrderCheck {
+  // One per SpellId that comes back after its spell ended, at the row
+  // where it comes back.
+  std::vector<InputProblem> problems;
+  // Further ones past those listed.
+  std::uint64_t more = 0;
+  // The check could not be made (a temporary file); empty otherwise.
+  std::string error;
+};
+
+// Reads the CSV inputs `paths` (regular files, which can be read twice)
+// once before anything is grouped, keeping only fingerprints of the ended
+// spells, and reports each SpellId that comes back after its spell ended.
+// A second reading, only when the first found any, confirms each by the
+// SpellIds themselves, since two fingerprints may be equal.
+SpellOrderCheck CheckSpellOrder(const std::vector<std::string>& paths, const InputPlan& plan);
+
+}  // namespace kelda_tool
+
+#endif  // KELDA_TOOLS_KELDA_HOST_GROUP_SPELL_ORDER_CHECK_H_
