@@ -46,7 +46,7 @@ std::string Share(std::uint64_t part, std::uint64_t whole) {
 
 std::string Seconds(double seconds) {
   char text[32];
-  std::snprintf(text, sizeof text, seconds < 10 ? "%.1f" : "%.0f", seconds);
+  std::snprintf(text, sizeof text, seconds < 1 ? "%.2f" : seconds < 10 ? "%.1f" : "%.0f", seconds);
   return text;
 }
 
