@@ -148,20 +148,39 @@ bool PrepareDataFolder(const char* command, const DataFolderRequest& request,
 
   // The check reads the folder as the plug-in does, on its own copy of the
   // tables, so both run at once.
+  // An exception must not leave a thread; a check that could not finish
+  // finds nothing, and the run goes on as without it.
   DataFolderDiagnosis diagnosis;
+  bool checked = false;
   std::thread check([&] {
-    if (services.diagnose) diagnosis = services.diagnose(request.directory, request.keyFile);
+    try {
+      if (services.diagnose) diagnosis = services.diagnose(request.directory, request.keyFile);
+      checked = true;
+    } catch (...) {
+    }
   });
-  std::thread fingerprint([&] { state.fingerprint = FingerprintRelease(request.directory); });
+  std::thread fingerprint([&] {
+    try {
+      state.fingerprint = FingerprintRelease(request.directory);
+    } catch (...) {
+    }
+  });
   const bool prepared = PreparePlugin(request.directory);
   check.join();
   fingerprint.join();
 
   if (!prepared) {
-    ReportNotPrepared(command, request.directory, services.diagnose ? &diagnosis : nullptr);
+    ReportNotPrepared(command, request.directory,
+                      services.diagnose && checked ? &diagnosis : nullptr);
     return false;
   }
   if (!services.diagnose) return true;
+  if (!checked) {
+    std::fprintf(stderr,
+                 "%s: warning: the data check could not finish; the folder is not checked\n",
+                 command);
+    return true;
+  }
   std::string unchecked;
   const std::string incomplete = Incompleteness(request.directory, diagnosis, unchecked);
   if (!unchecked.empty()) {
