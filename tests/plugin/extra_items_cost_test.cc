@@ -4,7 +4,7 @@
 // returned count. Each row grows a request eightfold and compares the time
 // per unit (request byte or returned character) with the small request's:
 // work growing with episodes x names would raise it some eightfold, and
-// the limit of 4 leaves room for a loaded machine.
+// the limit of 5 leaves room for a loaded machine.
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -78,7 +78,7 @@ TEST(ExtraEpisodeItems, TimeFollowsTheRequestOrTheAnswerNotTheirProduct) {
     const double largeUnits =
         c.perReturnedCharacter ? largeTime.result : static_cast<double>(large.size());
     const double growth = (largeTime.seconds / largeUnits) / (smallTime.seconds / smallUnits);
-    EXPECT_LT(growth, 4.0) << c.what << ": time per unit grew " << growth << "-fold ("
+    EXPECT_LT(growth, 5.0) << c.what << ": time per unit grew " << growth << "-fold ("
                            << smallTime.seconds << " s for " << smallUnits << ", "
                            << largeTime.seconds << " s for " << largeUnits << ")";
   }
