@@ -33,8 +33,8 @@ release=$on/bench/release/
 
 # Mean microseconds per CS_Process of one run of one build.
 measure() {
-  "$1/bench/kelda_bench" --release "$release" --benchmark_filter='^BM_Process$' \
-    --benchmark_min_time=2 2>/dev/null | awk '$1 == "BM_Process" && $3 == "us" { print $2 }'
+  "$1/bench/kelda_bench" --release "$release" --benchmark_filter='^BM_Process/all$' \
+    --benchmark_min_time=2 2>/dev/null | awk '$1 == "BM_Process/all" && $3 == "us" { print $2 }'
 }
 
 echo "== $(uname -srm); $(nproc) cores; load: $(cut -d' ' -f1-3 /proc/loadavg); commit $(git rev-parse --short HEAD)"
