@@ -16,12 +16,14 @@
 #include "bench_settings.h"
 #include "kelda/kelda_2223.h"
 
+// NOLINTBEGIN(bugprone-reserved-identifier): the C library's own allocator
 extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
 void* __libc_realloc(void* block, size_t size);
 void __libc_free(void* block);
 }
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace {
 
@@ -88,7 +90,6 @@ BENCHMARK_CAPTURE(BM_ProcessAllocations, nac, kelda_bench::SpellKind::kNac)
 }  // namespace
 
 extern "C" {
-// NOLINTBEGIN(bugprone-reserved-identifier): the C library's own names
 void* malloc(size_t size) noexcept {
   Count();
   return __libc_malloc(size);
@@ -102,5 +103,4 @@ void* realloc(void* block, size_t size) noexcept {
   return __libc_realloc(block, size);
 }
 void free(void* block) noexcept { __libc_free(block); }
-// NOLINTEND(bugprone-reserved-identifier)
 }

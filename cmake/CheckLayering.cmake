@@ -41,7 +41,7 @@ set(uses_tools/kelda/host "include/kelda")
 set(uses_tools/kelda/data "tools/kelda/host;src/refdata;src/model")
 # `kelda explain` groups with the plug-in's code and a trace, so it sees src/.
 set(uses_tools/kelda/explain
-    "tools/kelda/host;src/model;src/refdata;src/rules;src/matching;src/matching/reference;src/modes;src/plugin")
+    "tools/kelda/host;src/model;src/refdata;src/rules;src/matching;src/matching/reference;src/validation;src/modes;src/plugin")
 set(uses_tools/kelda "tools/kelda/host;tools/kelda/data;tools/kelda/explain;include/kelda")
 
 cmake_path(SET ROOT NORMALIZE "${ROOT}")

@@ -129,7 +129,11 @@ void AppendText(const std::vector<TraceNode>& nodes, size_t depth, std::string& 
 
 std::vector<TraceNode> ExplanationOf(const ExplainTrace& trace) {
   std::vector<TraceNode> nodes;
-  nodes.push_back(Node("mode", "mode " + trace.mode()));
+  nodes.push_back(Node("mode", trace.mode().empty() ? std::string("no \"Group\" a mode could take")
+                                                    : "mode " + trace.mode()));
+  if (trace.episodes().empty()) {
+    nodes.back().children.push_back(Node("mode", "no episode was grouped: the response says why"));
+  }
   for (const EpisodeTrace& episode : trace.episodes()) {
     TraceNode node = Node("episode", "episode " + std::to_string(episode.index + 1) +
                                          (episode.id.empty() ? "" : " (" + episode.id + ")"));

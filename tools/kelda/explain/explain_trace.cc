@@ -5,6 +5,8 @@
 #include "matching/reference/every_rule_matching.h"
 #include "model/error_messages.h"
 #include "model/field_names.h"
+#include "validation/apc_validation.h"
+#include "validation/nac_validation.h"
 
 namespace kelda_tool {
 namespace {
@@ -48,7 +50,62 @@ TraceNode ConditionNode(const char* where, const ConditionOutcome& outcome) {
 }  // namespace
 
 ExplainTrace::ExplainTrace(const kelda::ReferenceData& data, std::string mode)
-    : data_(data), mode_(std::move(mode)), names_(data) {}
+    : data_(data), mode_(std::move(mode)), names_(data) {
+  if (mode_ == "APC") checks_ = kelda::MakeApcValidator(data_);
+  if (mode_ == "NAC") checks_ = kelda::MakeNacValidator(data_);
+}
+
+void ExplainTrace::ChecksRun(const FieldRecord& episode, TraceNode& into) {
+  struct Check {
+    std::string field;
+    std::string text;
+    bool blankAllowed;
+  };
+  std::vector<Check> checks;
+  if (checks_ != nullptr) {
+    for (const kelda::ValidationRule& rule : checks_->rules()) {
+      std::string list = "?";
+      for (const auto& entry : data_.validationLists) {
+        if (&entry.second == rule.validCodes) list = entry.first;
+      }
+      checks.push_back(Check{rule.fieldName,
+                             "check " + rule.fieldName + " against ValidationLists " + list +
+                                 (rule.allowBlank ? ", blanks allowed" : ""),
+                             rule.allowBlank});
+    }
+  }
+  if (mode_ == "APC") {
+    checks.push_back(Check{"Diagnosis", "check the primary Diagnosis is not blank", false});
+  }
+  checks.push_back(Check{"PROCODET", "check PROCODET is not blank", false});
+  // Errors come in check order; each goes to the next check of its field
+  // that can raise it.
+  size_t& reported = errorsReported_[&episode];
+  size_t at = 0;
+  std::vector<TraceNode> nodes;
+  for (const Check& check : checks) nodes.push_back(Node("check", check.text));
+  for (size_t i = reported; i < episode.errors.size(); ++i) {
+    const kelda::FieldError& error = episode.errors[i];
+    size_t found = at;
+    while (found < checks.size() &&
+           (checks[found].field != error.field ||
+            (checks[found].blankAllowed && error.code == kelda::kBlankCode))) {
+      ++found;
+    }
+    TraceNode errorNode = Node("error", "error added: " + ErrorText(error));
+    if (found == checks.size()) {
+      into.children.push_back(std::move(errorNode));
+      continue;
+    }
+    nodes[found].children.push_back(std::move(errorNode));
+    at = found;
+  }
+  reported = episode.errors.size();
+  for (TraceNode& node : nodes) {
+    if (node.children.empty()) node.text += ": ok";
+    into.children.push_back(std::move(node));
+  }
+}
 
 void ExplainTrace::MatchRuleSet(const kelda::CodeToGroupLookup& lookup,
                                 const kelda::RuleSet& ruleSet, FieldRecord& episode,
@@ -105,7 +162,8 @@ void ExplainTrace::OnEpisode(size_t index, const FieldRecord& episode) {
   trace.id = ValueOr(episode, names::kId, "");
   // Errors present now came from the spell's own checks.
   if (!episode.errors.empty()) {
-    TraceNode spell = Node("validation", "spell checks");
+    TraceNode spell =
+        Node("validation", "spell checks: the episode fails, but it is still grouped");
     NewErrors(episode, spell);
     trace.steps.push_back(std::move(spell));
   }
@@ -223,7 +281,7 @@ void ExplainTrace::OnStep(GroupingStep step, const FieldRecord& record, bool pas
       episode.passed = passed;
       TraceNode node = Node("validation", passed ? "validation passed"
                                                  : "validation failed: the episode is not grouped");
-      NewErrors(record, node);
+      ChecksRun(record, node);
       steps.push_back(std::move(node));
       break;
     }

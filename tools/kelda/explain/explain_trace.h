@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "model/field_record.h"
 #include "refdata/reference_data.h"
 #include "rules/evaluation_trace.h"
+#include "validation/episode_validator.h"
 
 namespace kelda_tool {
 
@@ -96,6 +98,8 @@ class ExplainTrace final : public kelda::EvaluationTrace {
  private:
   // Errors added to `record` since the last step that reported on it.
   void NewErrors(const kelda::FieldRecord& record, TraceNode& into);
+  // The mode's checks, in order, each with the errors it added.
+  void ChecksRun(const kelda::FieldRecord& episode, TraceNode& into);
   TraceNode RulesNode(const EpisodeTrace& episode) const;
   TraceNode DominanceNode(const kelda::FieldRecord& episode);
   TraceNode SpellDominanceNode(const kelda::FieldRecord& spell);
@@ -112,6 +116,8 @@ class ExplainTrace final : public kelda::EvaluationTrace {
   std::vector<std::string> spellCandidates_;
   std::string spellDominant_;
   std::string dominantBeforeMapping_;
+  // The mode's validator built again from the same table, to name its checks.
+  std::unique_ptr<kelda::EpisodeValidator> checks_;
 };
 
 }  // namespace kelda_tool
