@@ -42,7 +42,7 @@ namespace fs = std::filesystem;
 using ProcessFunction = uint32_t (*)(int32_t, const char*, char*, uint32_t);
 using PrepareFunction = bool (*)(const char*);
 
-constexpr size_t kWholeTextLimit = 64 * 1024;
+constexpr size_t kWholeTextLimit = size_t{64} * 1024;
 
 struct Plugin {
   ProcessFunction process = nullptr;

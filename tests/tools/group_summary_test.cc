@@ -68,7 +68,7 @@ TEST(GroupSummary, TextNamesTheTwentyCommonestServiceLinesOnly) {
   GroupSummary summary;
   for (int line = 0; line < 25; ++line) {
     summary.spellsByServiceLine["SL" + std::to_string(100 + line)] =
-        static_cast<std::uint64_t>(line + 1);
+        static_cast<std::uint64_t>(line) + 1;
   }
   std::string text = summary.Text();
   EXPECT_NE(text.find("  25  SL124\n"), std::string::npos);
