@@ -132,7 +132,7 @@ TEST(SummaryText, NamesTheTwentyCommonestServiceLinesOnly) {
   GroupSummary summary;
   for (int line = 0; line < 25; ++line) {
     summary.spellsByServiceLine["SL" + std::to_string(100 + line)] =
-        static_cast<std::uint64_t>(line + 1);
+        static_cast<std::uint64_t>(line) + 1;
   }
   const std::string text = SummaryText(summary, Context());
   EXPECT_NE(text.find("  25  SL124\n"), std::string::npos);
