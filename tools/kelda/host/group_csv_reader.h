@@ -83,7 +83,6 @@ class CsvReader {
   std::string malformed_;              // first grammar error met in the record
   std::size_t firstBreak_ = SIZE_MAX;  // the record's first line break, if seen
   std::uint64_t breaksInRecord_ = 0;
-  bool pendingCr_ = false;  // a carriage return ended the last record; skip its line feed
   bool atEnd_ = false;
   std::uint64_t row_ = 0;
   std::uint64_t line_ = 1;  // the line the record being read begins on
