@@ -34,6 +34,7 @@ class RecordingReporter : public benchmark::ConsoleReporter {
     double cpuSecondsPerIteration = 0;  // summed over threads
     double itemsPerSecond = 0;
     double bytesPerSecond = 0;
+    double allocationsPerCall = 0;
     bool skipped = false;
   };
 
@@ -51,6 +52,8 @@ class RecordingReporter : public benchmark::ConsoleReporter {
       if (items != run.counters.end()) figures.itemsPerSecond = items->second.value;
       auto bytes = run.counters.find("bytes_per_second");
       if (bytes != run.counters.end()) figures.bytesPerSecond = bytes->second.value;
+      auto allocations = run.counters.find("allocs_per_call");
+      if (allocations != run.counters.end()) figures.allocationsPerCall = allocations->second.value;
       figures_[run.benchmark_name()] = figures;
     }
     ConsoleReporter::ReportRuns(runs);
@@ -111,13 +114,22 @@ void PrintRatios(const RecordingReporter& reporter, const std::string& self,
     std::printf("| CS_Prepare / decipher and split rows (time) | %.2fx | <= 1.5x | %s |\n", ratio,
                 Verdict(ratio <= 1.5));
   }
-  const auto* process = reporter.Find("BM_Process");
-  const auto* floor = reporter.Find("BM_ParseAndWriteFloor");
-  if (process != nullptr && floor != nullptr) {
+  for (const char* kind : {"apc", "nac", "all"}) {
+    const auto* process = reporter.Find(std::string("BM_Process/") + kind);
+    const auto* floor = reporter.Find(std::string("BM_ParseAndWriteFloor/") + kind);
+    if (process == nullptr || floor == nullptr) continue;
     double ratio = process->secondsPerIteration / floor->secondsPerIteration;
     std::printf(
-        "| CS_Process / parse request and write response (time per spell) | %.2fx | <= 3x | %s |\n",
-        ratio, Verdict(ratio <= 3.0));
+        "| CS_Process / RapidJSON DOM parse and write (time per spell, %s) | %.2fx | <= 1.5x | %s "
+        "|\n",
+        kind, ratio, Verdict(ratio <= 1.5));
+  }
+  for (const char* kind : {"apc", "nac"}) {
+    const auto* allocations = reporter.Find(std::string("BM_ProcessAllocations/") + kind);
+    if (allocations == nullptr) continue;
+    std::printf("| heap allocations per CS_Process call after warm-up (%s) | %.1f | 0 | %s |\n",
+                kind, allocations->allocationsPerCall,
+                Verdict(allocations->allocationsPerCall == 0));
   }
   const auto* oneCaller = reporter.Find("BM_ProcessThreads/real_time/threads:1");
   const auto* eightCallers = reporter.Find("BM_ProcessThreads/real_time/threads:8");

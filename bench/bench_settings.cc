@@ -24,6 +24,23 @@ const std::vector<std::string>& WorkloadRequests() {
   return requests;
 }
 
+const std::vector<std::size_t>& WorkloadSpellsOf(SpellKind kind) {
+  static const std::vector<std::vector<std::size_t>> byKind = [] {
+    std::vector<std::vector<std::size_t>> spells(3);
+    const auto& requests = WorkloadRequests();
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+      spells[static_cast<std::size_t>(SpellKind::kAll)].push_back(i);
+      if (requests[i].compare(0, 15, R"({"Group":"APC",)") == 0) {
+        spells[static_cast<std::size_t>(SpellKind::kApc)].push_back(i);
+      } else if (requests[i].compare(0, 15, R"({"Group":"NAC",)") == 0) {
+        spells[static_cast<std::size_t>(SpellKind::kNac)].push_back(i);
+      }
+    }
+    return spells;
+  }();
+  return byKind[static_cast<std::size_t>(kind)];
+}
+
 bool PrepareOnce() {
   static const bool prepared = CS_Prepare(Settings().release.c_str());
   return prepared;

@@ -1,6 +1,7 @@
 #ifndef KELDA_BENCH_BENCH_SETTINGS_H_
 #define KELDA_BENCH_BENCH_SETTINGS_H_
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@ BenchSettings& Settings();
 
 // The first `count` requests of the workload.
 const std::vector<std::string>& WorkloadRequests();
+
+enum class SpellKind { kAll, kApc, kNac };
+
+// The indexes into WorkloadRequests of the requests of one kind, by their
+// "Group" (the generator writes it first).
+const std::vector<std::size_t>& WorkloadSpellsOf(SpellKind kind);
 
 // CS_Prepare on the release once per process; false when it fails.
 bool PrepareOnce();

@@ -35,11 +35,14 @@ set(allowed_plugin "model;protocol;refdata;validation;modes;plugin;include/kelda
 
 # The other folders, by their path in the repository. The host half of the
 # kelda tool uses the plug-in only through its public header, like any host.
-set(other_layers include/kelda tools/kelda/host tools/kelda/data tools/kelda)
+set(other_layers include/kelda tools/kelda/host tools/kelda/data tools/kelda/explain tools/kelda)
 set(uses_include/kelda "")
 set(uses_tools/kelda/host "include/kelda")
 set(uses_tools/kelda/data "tools/kelda/host;src/refdata;src/model")
-set(uses_tools/kelda "tools/kelda/host;tools/kelda/data;include/kelda")
+# `kelda explain` groups with the plug-in's code and a trace, so it sees src/.
+set(uses_tools/kelda/explain
+    "tools/kelda/host;src/model;src/refdata;src/rules;src/matching;src/matching/reference;src/validation;src/modes;src/plugin")
+set(uses_tools/kelda "tools/kelda/host;tools/kelda/data;tools/kelda/explain;include/kelda")
 
 cmake_path(SET ROOT NORMALIZE "${ROOT}")
 string(REGEX REPLACE "/$" "" ROOT "${ROOT}")

@@ -16,7 +16,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 jobs=${KELDA_BUILD_JOBS:-$(nproc)}
-step() { printf '\n==== %s\n' "$*"; }
+step() { printf '\n==== %s (at %ds)\n' "$*" "$SECONDS"; }
 
 step "Installing the cross compiler and Wine"
 scripts/install-deps.sh --windows

@@ -13,10 +13,14 @@ bool Unstable(const Need& need) {
          need.field == field_names::kGateTriggerPos;
 }
 
+bool AlwaysHoldsWithoutTrace(const ConditionNeeds& needs) {
+  return needs.unconditional && needs.sideEffectFree;
+}
+
 // The needs of one entry, or unconditional.
 ConditionNeeds NeedsOfEntry(const TriggerEntry& entry) {
   ConditionNeeds gate = NeedsOf(entry.gate);
-  if (!gate.unconditional || !gate.sideEffectFree) return gate;
+  if (!AlwaysHoldsWithoutTrace(gate)) return gate;
   // The gate holds or fails without a trace: the outputs decide.
   ConditionNeeds outputs;
   for (const RuleOutput& output : entry.outputs) {
@@ -38,7 +42,8 @@ TrialPlan PlanEntry(const TriggerEntry& entry) {
   return TrialPlan{Trial::kIndexed, std::move(needs.needs)};
 }
 
-TrialPlan PlanOutput(const RuleOutput& output) {
+TrialPlan PlanOutput(const TriggerEntry& entry, const RuleOutput& output) {
+  if (!AlwaysHoldsWithoutTrace(NeedsOf(entry.gate))) return TrialPlan{Trial::kAlways, {}};
   ConditionNeeds own = NeedsOf(output.conditions);
   const bool prunable =
       !own.unconditional && std::none_of(own.needs.begin(), own.needs.end(), [](const Need& need) {

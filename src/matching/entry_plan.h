@@ -27,11 +27,15 @@ struct TrialPlan {
 // judged at the start of a pass, so such an entry is always tried.
 TrialPlan PlanEntry(const TriggerEntry& entry);
 
-// An output waits on its needs only when they are on list fields: a test of
-// a single field costs one lookup when tried, less than indexing it for
-// every episode, and trigger needs would need judging again during the
-// pass. Every other output is always tried.
-TrialPlan PlanOutput(const RuleOutput& output);
+// An output of `entry` waits on its needs only behind a gate that always
+// holds without a trace, and only when the needs are on list fields. Behind
+// any other gate the index would hold the output's codes for every episode
+// although the gate mostly fails first; such an output is tried whenever the
+// walk reaches it, exactly as matching every rule tries it. A test of a
+// single field costs one lookup when tried, less than indexing it for every
+// episode, and trigger needs would need judging again during the pass.
+// Every other output is always tried.
+TrialPlan PlanOutput(const TriggerEntry& entry, const RuleOutput& output);
 
 }  // namespace kelda
 

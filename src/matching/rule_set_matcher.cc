@@ -35,6 +35,7 @@
 #include "matching/candidate_set.h"
 #include "matching/condition_needs.h"
 #include "matching/entry_plan.h"
+#include "matching/entry_set_union.h"
 #include "matching/pass_invariant.h"
 #include "matching/slot_positions.h"
 #include "model/field_names.h"
@@ -44,14 +45,16 @@
 
 namespace kelda {
 
+// Starts empty: the entries tried for every episode are read from always_,
+// not copied in, so a pass costs what it touches.
 struct RuleSetMatcher::Candidates {
-  Candidates(const std::vector<uint64_t>& always, size_t entryWords)
-      : chosen(always), whileNoTrigger(entryWords) {}
+  Candidates(size_t slotWords, size_t listFields) : chosen(slotWords), whileNoTrigger(listFields) {}
 
   CandidateSet chosen;
   // Entries chosen only because "GateTriggerField" is absent: they stay
-  // candidates until the pass creates the field.
-  CandidateSet whileNoTrigger;
+  // candidates until the pass creates the field. The entry sets of the list
+  // fields present (ListFieldIndex::byTriggerWords), not copied.
+  EntrySetUnion whileNoTrigger;
   SlotPositions positions;
 };
 
@@ -181,7 +184,7 @@ void RuleSetMatcher::PlanSlotsOf(uint32_t entry) {
   }
   uint32_t slot = entries_[entry].firstOutput;
   for (const RuleOutput& output : trigger.outputs) {
-    const TrialPlan own = PlanOutput(output);
+    const TrialPlan own = PlanOutput(trigger, output);
     if (own.trial != Trial::kAlways) {
       Set(prunableOutputs_, slot);
       for (const Need& need : own.needs) Register(need, slot);
@@ -218,7 +221,7 @@ size_t RuleSetMatcher::indexPairs() const {
 
 void RuleSetMatcher::AppendMatches(FieldRecord& episode, EvaluationContext& context) const {
   if (lookup_ == nullptr || context.stopped()) return;
-  Candidates candidates(always_, WordsFor(entries_.size()));
+  Candidates candidates(always_.size(), listFields_.size());
   ChooseCandidates(episode, candidates);
   WalkCandidates(episode, candidates, context);
 }
@@ -248,7 +251,7 @@ void RuleSetMatcher::ChooseCandidates(const FieldRecord& episode, Candidates& ca
     if (field->size() > 64) candidates.positions.GiveUp();
     addByCode(index.byCode, *field);
     if (triggerField == nullptr) {
-      candidates.whileNoTrigger.AddAll(index.byTriggerWords);
+      if (!index.byTriggerWords.empty()) candidates.whileNoTrigger.Add(&index.byTriggerWords);
     } else if (*triggerField == index.field) {
       if (positionUsable) {
         addByCode(index.byTriggerCode, *field);
@@ -278,11 +281,12 @@ void RuleSetMatcher::WalkCandidates(FieldRecord& episode, const Candidates& cand
   uint32_t matchedRule = UINT32_MAX;                    // Match tries no further entry of this rule
   const size_t entryWords = WordsFor(entries_.size());  // outputs follow the entries
   for (size_t word = 0; word < entryWords; ++word) {
-    uint64_t bits = chosen.word(word) | (noTrigger ? candidates.whileNoTrigger.word(word) : 0);
+    const uint64_t chosenBits = always_[word] | chosen.word(word);
+    uint64_t bits = chosenBits | (noTrigger ? candidates.whileNoTrigger.word(word) : 0);
     for (; bits != 0; bits &= bits - 1) {
       const uint32_t index = CandidateSet::IndexOf(word, bits);
       if (index >= entries_.size()) break;
-      if (!noTrigger && !chosen.Has(index)) continue;
+      if (!noTrigger && (chosenBits >> (index % 64) & 1) == 0) continue;
       const EntryInfo& info = entries_[index];
       if (info.rule == matchedRule) continue;
       if (const RuleOutput* output = TryEntry(episode, info, candidates, context)) {

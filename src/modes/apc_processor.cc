@@ -1,6 +1,7 @@
 #include "modes/apc_processor.h"
 
 #include "model/field_names.h"
+#include "rules/evaluation_trace.h"
 
 #include "validation/apc_validation.h"
 
@@ -61,20 +62,32 @@ bool ApcProcessor::Prepare(const ReferenceData& data) {
 // The NPoC is looked up with the internal code, so it comes before the
 // output-code mapping replaces that code.
 void ApcProcessor::GroupEpisode(FieldRecord& episode, EvaluationContext& context) const {
+  EvaluationTrace* const trace = TraceOf(context);
   procedureHierarchy.DeriveDgvp(episode);
+  if (trace != nullptr) trace->OnStep(GroupingStep::kDgvpDerived, episode, true);
   serviceLineRules.Assign(episode, context);
   if (context.stopped()) return;
-  episodeDominance.ChooseDominant(episode);
+  if (trace != nullptr) trace->OnStep(GroupingStep::kServiceLinesAssigned, episode, true);
+  const bool chosen = episodeDominance.ChooseDominant(episode);
+  if (trace != nullptr) trace->OnStep(GroupingStep::kEpisodeDominantChosen, episode, chosen);
   npocMapping.SetDominantNpoc(episode);
+  if (trace != nullptr) trace->OnStep(GroupingStep::kEpisodeNpocSet, episode, true);
   outputCodeMapping.MapDominantServiceLine(episode);
+  if (trace != nullptr) trace->OnStep(GroupingStep::kEpisodeOutputCodeMapped, episode, true);
 }
 
-GroupingResult ApcProcessor::Process(Spell& spell) const {
-  EvaluationContext context;
+GroupingResult ApcProcessor::Process(Spell& spell, EvaluationTrace* givenTrace) const {
+  EvaluationTrace* const trace = TraceOf(givenTrace);
+  EvaluationContext context(trace);
   // Its errors make episodes fail but do not keep them from grouping.
   CheckApcSpell(spell);
-  for (FieldRecord& episode : spell.episodes) {
-    if (CheckEpisode(episode)) {
+  if (trace != nullptr) trace->OnStep(GroupingStep::kSpellChecked, spell.fields, true);
+  for (size_t i = 0; i < spell.episodes.size(); ++i) {
+    FieldRecord& episode = spell.episodes[i];
+    if (trace != nullptr) trace->OnEpisode(i, episode);
+    const bool passed = CheckEpisode(episode);
+    if (trace != nullptr) trace->OnStep(GroupingStep::kEpisodeChecked, episode, passed);
+    if (passed) {
       GroupEpisode(episode, context);
       if (context.stopped()) return GroupingResult::Stopped(context.stopReason());
     }
@@ -83,10 +96,16 @@ GroupingResult ApcProcessor::Process(Spell& spell) const {
 
   // The spell's choice reads the episodes' internal codes, so the lists are
   // converted only afterwards.
-  spellDominance.ChooseDominant(spell);
+  const bool chosen = spellDominance.ChooseDominant(spell);
+  if (trace != nullptr) trace->OnStep(GroupingStep::kSpellDominantChosen, spell.fields, chosen);
   npocMapping.SetDominantNpoc(spell.fields);
+  if (trace != nullptr) trace->OnStep(GroupingStep::kSpellNpocSet, spell.fields, true);
   outputCodeMapping.MapDominantServiceLine(spell.fields);
-  for (FieldRecord& episode : spell.episodes) outputCodeMapping.FinishServiceLines(episode);
+  if (trace != nullptr) trace->OnStep(GroupingStep::kSpellOutputCodeMapped, spell.fields, true);
+  for (FieldRecord& episode : spell.episodes) {
+    outputCodeMapping.FinishServiceLines(episode);
+    if (trace != nullptr) trace->OnStep(GroupingStep::kServiceLinesFinished, episode, true);
+  }
 
   spell.fields.success = spell.fields.errors.empty();
   return GroupingResult::Grouped();

@@ -45,7 +45,7 @@ class ApcProcessor final : public IModeProcessor {
   // Grouped, or stopped at the first episode whose trigger position a rule
   // cannot read: that episode and the ones after it keep what grouping had
   // done to them, and no spell-level step runs.
-  GroupingResult Process(Spell& spell) const override;
+  GroupingResult Process(Spell& spell, EvaluationTrace* trace = nullptr) const override;
   const std::vector<std::string>* OutputSpellFields() const override { return &outputSpellFields; }
   const std::vector<std::string>* OutputEpisodeFields() const override {
     return &outputEpisodeFields;

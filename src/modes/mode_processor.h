@@ -8,6 +8,7 @@
 #include "model/spell.h"
 #include "modes/grouping_result.h"
 #include "refdata/reference_data.h"
+#include "rules/evaluation_context.h"
 
 namespace kelda {
 
@@ -26,7 +27,8 @@ class IModeProcessor {
   virtual const char* Description() const = 0;
   virtual bool Prepare(const ReferenceData& data) = 0;
   // Groups the spell, declines it, or stops part-way (GroupingResult).
-  virtual GroupingResult Process(Spell& spell) const = 0;
+  // `trace`, null when grouping, receives every step; it changes no answer.
+  virtual GroupingResult Process(Spell& spell, EvaluationTrace* trace = nullptr) const = 0;
   virtual const std::vector<std::string>* OutputSpellFields() const = 0;
   virtual const std::vector<std::string>* OutputEpisodeFields() const = 0;
   virtual const std::vector<std::string>* InputSpellFields() const = 0;

@@ -1,6 +1,7 @@
 #include "modes/nac_processor.h"
 
 #include "model/field_names.h"
+#include "rules/evaluation_trace.h"
 
 #include "validation/nac_validation.h"
 
@@ -63,28 +64,39 @@ bool NacProcessor::Prepare(const ReferenceData& data) {
 // ranked. Its NPoC is looked up with the bare code, its output code with the
 // prefixed one.
 void NacProcessor::GroupEpisode(FieldRecord& episode, EvaluationContext& context) const {
+  EvaluationTrace* const trace = TraceOf(context);
   procedureHierarchy.DeriveDgvp(episode);
+  if (trace != nullptr) trace->OnStep(GroupingStep::kDgvpDerived, episode, true);
   const bool assigned = serviceLineRules.Assign(episode, context);
   if (context.stopped()) return;
+  if (trace != nullptr) trace->OnStep(GroupingStep::kServiceLinesAssigned, episode, true);
   if (assigned) {
     episode.SetValue(field_names::kDominantServiceLine,
                      episode.TakeList(field_names::kServiceLine).front());
   }
+  if (trace != nullptr) trace->OnStep(GroupingStep::kEpisodeDominantChosen, episode, assigned);
   npocMapping.SetDominantNpoc(episode);
+  if (trace != nullptr) trace->OnStep(GroupingStep::kEpisodeNpocSet, episode, true);
   const std::string* dominant = episode.FindValue(field_names::kDominantServiceLine);
   if (dominant != nullptr && !dominant->empty()) {
     episode.SetValue(field_names::kDominantServiceLine, kServiceLinePrefix + *dominant);
   }
   outputCodeMapping.MapDominantServiceLine(episode);
+  if (trace != nullptr) trace->OnStep(GroupingStep::kEpisodeOutputCodeMapped, episode, true);
   outputCodeMapping.FinishServiceLines(episode);
+  if (trace != nullptr) trace->OnStep(GroupingStep::kServiceLinesFinished, episode, true);
 }
 
-GroupingResult NacProcessor::Process(Spell& spell) const {
+GroupingResult NacProcessor::Process(Spell& spell, EvaluationTrace* givenTrace) const {
   if (spell.episodes.empty()) return GroupingResult::Declined();
+  EvaluationTrace* const trace = TraceOf(givenTrace);
   // A consultation is its first episode; any others are left as they came.
   FieldRecord& episode = spell.episodes.front();
-  if (CheckEpisode(episode)) {
-    EvaluationContext context;
+  if (trace != nullptr) trace->OnEpisode(0, episode);
+  const bool passed = CheckEpisode(episode);
+  if (trace != nullptr) trace->OnStep(GroupingStep::kEpisodeChecked, episode, passed);
+  if (passed) {
+    EvaluationContext context(trace);
     GroupEpisode(episode, context);
     if (context.stopped()) return GroupingResult::Stopped(context.stopReason());
   }

@@ -44,7 +44,7 @@ class NacProcessor final : public IModeProcessor {
   // rule cannot read the first episode's trigger position: the episode keeps
   // what grouping had done to it, its success flag is not set and it does
   // not stand for the spell.
-  GroupingResult Process(Spell& spell) const override;
+  GroupingResult Process(Spell& spell, EvaluationTrace* trace = nullptr) const override;
   const std::vector<std::string>* OutputSpellFields() const override { return &outputSpellFields; }
   const std::vector<std::string>* OutputEpisodeFields() const override {
     return &outputEpisodeFields;

@@ -1,6 +1,7 @@
 #include "modes/service_line_rules.h"
 
 #include "model/field_names.h"
+#include "rules/evaluation_trace.h"
 
 namespace kelda {
 
@@ -27,7 +28,11 @@ bool ServiceLineRules::Assign(FieldRecord& episode, EvaluationContext& context) 
   if (lookup_ == nullptr || ruleSet_ == nullptr) return false;
   // The list is taken only when a rule matched: conditions may read
   // "ServiceLine", and an absent list is not the same as an empty one there.
-  matcher_.AppendMatches(episode, context);
+  if (EvaluationTrace* trace = TraceOf(context)) {
+    trace->MatchRuleSet(*lookup_, *ruleSet_, episode, context);
+  } else {
+    matcher_.AppendMatches(episode, context);
+  }
   if (context.stopped()) return false;
   return !episode.TakeList(field_names::kServiceLine).empty();
 }

@@ -28,6 +28,11 @@ struct PreparedRelease {
   // Adds both modes to `modes` (a name already there stays as it is).
   void RegisterModes();
 
+  // Loads `directory` (ending in a separator) with `referenceData.dataKey`;
+  // when the data loaded, sets `dataLoaded`, registers both modes and
+  // prepares each. True when the data loaded and both modes prepared.
+  bool LoadAndPrepare(const std::string& directory);
+
   ReferenceData referenceData;
   // Registered modes, by name; the entries point at the members below.
   std::map<std::string, IModeProcessor*> modes;

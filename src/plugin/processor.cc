@@ -5,10 +5,7 @@
 
 #include "model/field_error.h"
 #include "model/spell.h"
-#include "protocol/fixed_buffer_stream.h"
-#include "protocol/json_writer.h"
-#include "protocol/request_reader.h"
-#include "protocol/response_writer.h"
+#include "plugin/request_answer.h"
 #include "protocol/schema_writer.h"
 
 namespace kelda {
@@ -48,18 +45,12 @@ bool Processor::Prepare(const char* directory) noexcept try {
   try {
     auto release = std::make_unique<PreparedRelease>();
     release->referenceData.dataKey = DataKeySetting();
-    LoadResult loaded = release->referenceData.Load(std::string(directory));
-    if (!loaded.ok()) {
+    const bool prepared = release->LoadAndPrepare(std::string(directory));
+    if (!release->dataLoaded) {
       Publish(nullptr);
       return false;
     }
-    release->dataLoaded = true;
-    release->RegisterModes();
     modesRegistered = true;
-    bool prepared = true;
-    for (auto& entry : release->modes) {
-      prepared = entry.second->Prepare(release->referenceData) && prepared;
-    }
     Publish(std::move(release));
     return prepared;
   } catch (...) {
@@ -75,36 +66,7 @@ uint32_t Processor::Process(int32_t reserved, const char* request, char* buffer,
   (void)reserved;
   if (buffer == nullptr || bufferSize < kMinimumBufferSize) return 0;
   const ReleasePublisher::Reader reader = publisher.Pin();
-  const PreparedRelease& release = reader.release();
-
-  FixedBufferStream stream(buffer, bufferSize);
-  JsonWriter writer(stream);
-  writer.StartObject();
-
-  Request parsed;
-  Spell spell;
-  if (ReadRequest(request, parsed, spell)) {
-    auto found = release.modes.find(parsed.group);
-    OutputFields outputs{nullptr, nullptr};
-    bool grouped = false;
-    if (found == release.modes.end()) {
-      spell.fields.errors.emplace_back("PLUGIN", "Unknown grouping method, please use APC/NAC");
-    } else {
-      const IModeProcessor& mode = *found->second;
-      outputs = OutputFields{mode.OutputSpellFields(), mode.OutputEpisodeFields()};
-      const char* failure = "Internal grouping processor error";
-      if (release.dataLoaded) {
-        const GroupingResult result = mode.Process(spell);
-        grouped = result.grouped();
-        if (result.stopReason() != nullptr) failure = result.stopReason();
-      }
-      if (!grouped) spell.fields.errors.emplace_back("PLUGIN", failure);
-    }
-    WriteResponseMembers(spell, parsed, grouped ? &outputs : nullptr, writer);
-  }
-
-  writer.EndObject();
-  return stream.count();
+  return AnswerRequest(reader.release(), request, buffer, bufferSize, nullptr);
 } catch (...) {
   // Out of memory: whatever was written is replaced by an empty answer.
   if (buffer != nullptr && bufferSize >= kMinimumBufferSize) {

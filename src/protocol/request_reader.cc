@@ -1,89 +1,277 @@
+// The request is read in one pass of RapidJSON's reader (the flags a DOM
+// parse of it would use, so what is accepted is RapidJSON's to decide),
+// filling the records as members arrive, without a document in between.
+// The result is that of reading a DOM of the request:
+//  - "Group", "Spell", "ExtraSpellItems" and "ExtraEpisodeItems" are the
+//    first root members of exactly those names; later ones are ignored;
+//  - a member of the spell whose name begins with "Episodes" must be an
+//    array of objects, each an episode; any other spell or episode member
+//    is a field: a string sets it (the last one wins), an array appends its
+//    string elements to the list of that name (created by the first string
+//    element), anything else is ignored;
+//  - names and strings are taken up to their first NUL.
+// Nested values nobody reads are skipped by counting their depth, so any
+// depth the reader accepts costs no memory here.
+
 #include "protocol/request_reader.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
-#include <rapidjson/document.h>
+#include <rapidjson/reader.h>
 
 #include "protocol/throwing_json_allocator.h"
 
 namespace kelda {
 namespace {
 
-// Strings are taken up to their first NUL, as NUL-terminated texts.
-std::string TextOf(const JsonValue& value) { return std::string(value.GetString()); }
+// What a request's members are, as far as the reader must follow them.
+enum class Context : uint8_t {
+  kRoot,      // the request object
+  kSpell,     // the first "Spell", an object
+  kEpisodes,  // an "Episodes..." array of the spell
+  kEpisode,   // one of its objects
+  kList,      // an array whose string elements are kept
+};
 
-// String member: single value (last one wins). Array member: its string
-// elements appended to the list of that name. Anything else is ignored.
-void FillMember(FieldRecord& record, const JsonValue& name, const JsonValue& value) {
-  const std::string_view field(name.GetString());
-  if (value.IsString()) {
-    record.SetValue(field, TextOf(value));
-  } else if (value.IsArray()) {
-    // Only a string element creates the list.
-    std::vector<std::string>* list = nullptr;
-    for (const auto& element : value.GetArray()) {
-      if (!element.IsString()) continue;
-      if (list == nullptr) list = &record.TakeList(field);
-      list->push_back(TextOf(element));
+// What the value after a key is for.
+enum class Pending : uint8_t {
+  kIgnored,
+  kGroup,
+  kSpell,
+  kExtraSpellItems,
+  kExtraEpisodeItems,
+  kEpisodes,
+  kField,  // of `record_`, named `field_`
+};
+
+bool NameIs(const char* name, size_t length, std::string_view expected) {
+  return length == expected.size() && std::memcmp(name, expected.data(), length) == 0;
+}
+
+// A name beginning with "Episodes", compared as a NUL-terminated text.
+bool IsEpisodesName(const char* name) { return std::strncmp(name, "Episodes", 8) == 0; }
+
+class RequestHandler {
+ public:
+  RequestHandler(Request& request, Spell& spell) : request_(request), spell_(spell) {}
+
+  // Whether the document read was a grouping request.
+  bool IsGroupingRequest() const {
+    return rootIsObject_ && groupIsString_ && spellIsObject_ && !episodesBroken_;
+  }
+
+  // Events of rapidjson::Reader. None stops the reader, so it alone decides
+  // whether the text is well formed.
+  bool Null() { return Value(nullptr); }
+  bool Bool(bool) { return Value(nullptr); }
+  bool Int(int) { return Value(nullptr); }
+  bool Uint(unsigned) { return Value(nullptr); }
+  bool Int64(int64_t) { return Value(nullptr); }
+  bool Uint64(uint64_t) { return Value(nullptr); }
+  bool Double(double) { return Value(nullptr); }
+  bool RawNumber(const char*, rapidjson::SizeType, bool) { return Value(nullptr); }
+  bool String(const char* text, rapidjson::SizeType, bool) { return Value(text); }
+
+  bool Key(const char* name, rapidjson::SizeType length, bool) {
+    if (skipped_ > 0) return true;
+    pending_ = Pending::kIgnored;
+    switch (Top()) {
+      case Context::kRoot:
+        pending_ = RootMember(name, length);
+        break;
+      case Context::kSpell:
+        if (IsEpisodesName(name)) {
+          pending_ = Pending::kEpisodes;
+        } else {
+          Field(spell_.fields, name);
+        }
+        break;
+      case Context::kEpisode:
+        Field(spell_.episodes.back(), name);
+        break;
+      case Context::kEpisodes:
+      case Context::kList:
+        break;
     }
+    return true;
   }
-}
 
-void FillRecord(FieldRecord& record, const JsonValue& object) {
-  for (const auto& member : object.GetObject()) FillMember(record, member.name, member.value);
-}
-
-bool IsEpisodesMember(const JsonValue& name) {
-  return std::strncmp(name.GetString(), "Episodes", 8) == 0;
-}
-
-std::vector<std::string> StringElements(const JsonValue& root, const char* name) {
-  std::vector<std::string> items;
-  auto it = root.FindMember(name);
-  if (it == root.MemberEnd() || !it->value.IsArray()) return items;
-  for (const auto& element : it->value.GetArray()) {
-    if (element.IsString()) items.push_back(TextOf(element));
+  bool StartObject() {
+    if (skipped_ > 0) return Skip();
+    if (depth_ == 0) {
+      rootIsObject_ = true;
+      return Push(Context::kRoot);
+    }
+    switch (Top()) {
+      case Context::kRoot:
+        if (pending_ != Pending::kSpell) return Skip();
+        spellIsObject_ = true;
+        return Push(Context::kSpell);
+      case Context::kEpisodes:
+        spell_.episodes.emplace_back();
+        return Push(Context::kEpisode);
+      case Context::kSpell:
+        if (pending_ == Pending::kEpisodes) episodesBroken_ = true;
+        return Skip();
+      case Context::kEpisode:
+      case Context::kList:
+        return Skip();
+    }
+    return Skip();
   }
-  return items;
-}
+
+  bool StartArray() {
+    if (skipped_ > 0 || depth_ == 0) return Skip();
+    switch (Top()) {
+      case Context::kRoot:
+        if (pending_ == Pending::kExtraSpellItems) return PushList(&request_.extraSpellItems);
+        if (pending_ == Pending::kExtraEpisodeItems) return PushList(&request_.extraEpisodeItems);
+        return Skip();
+      case Context::kSpell:
+        if (pending_ == Pending::kEpisodes) return Push(Context::kEpisodes);
+        return pending_ == Pending::kField ? PushList(nullptr) : Skip();
+      case Context::kEpisode:
+        return pending_ == Pending::kField ? PushList(nullptr) : Skip();
+      case Context::kEpisodes:
+        episodesBroken_ = true;
+        return Skip();
+      case Context::kList:
+        return Skip();
+    }
+    return Skip();
+  }
+
+  bool EndObject(rapidjson::SizeType) { return Close(); }
+  bool EndArray(rapidjson::SizeType) { return Close(); }
+
+ private:
+  // Contexts deeper than the request's own are skipped, never stacked.
+  static constexpr size_t kDepth = 5;
+
+  Context Top() const { return stack_[depth_ - 1]; }
+
+  Pending RootMember(const char* name, size_t length) {
+    auto first = [](bool& seen, Pending pending) {
+      if (seen) return Pending::kIgnored;
+      seen = true;
+      return pending;
+    };
+    if (NameIs(name, length, "Group")) return first(groupSeen_, Pending::kGroup);
+    if (NameIs(name, length, "Spell")) return first(spellSeen_, Pending::kSpell);
+    if (NameIs(name, length, "ExtraSpellItems")) {
+      return first(extraSpellSeen_, Pending::kExtraSpellItems);
+    }
+    if (NameIs(name, length, "ExtraEpisodeItems")) {
+      return first(extraEpisodeSeen_, Pending::kExtraEpisodeItems);
+    }
+    return Pending::kIgnored;
+  }
+
+  void Field(FieldRecord& record, const char* name) {
+    pending_ = Pending::kField;
+    record_ = &record;
+    field_.assign(name);  // up to the first NUL
+  }
+
+  bool Push(Context context) {
+    stack_[depth_++] = context;
+    pending_ = Pending::kIgnored;
+    return true;
+  }
+
+  // A list of strings: `items` when given, else the list field of
+  // `record_` named `field_`, taken at its first string.
+  bool PushList(std::vector<std::string>* items) {
+    items_ = items;
+    list_ = nullptr;
+    return Push(Context::kList);
+  }
+
+  // A container nobody reads, and everything inside it.
+  bool Skip() {
+    ++skipped_;
+    return true;
+  }
+
+  bool Close() {
+    if (skipped_ > 0) {
+      --skipped_;
+    } else {
+      --depth_;
+    }
+    pending_ = Pending::kIgnored;
+    return true;
+  }
+
+  // A string (`text`) or another scalar (null) where a value stands.
+  bool Value(const char* text) {
+    if (skipped_ > 0 || depth_ == 0) return true;
+    switch (Top()) {
+      case Context::kRoot:
+        if (pending_ == Pending::kGroup && text != nullptr) {
+          groupIsString_ = true;
+          request_.group.assign(text);
+        }
+        break;
+      case Context::kSpell:
+        if (pending_ == Pending::kEpisodes) episodesBroken_ = true;
+        if (pending_ == Pending::kField && text != nullptr) record_->SetValue(field_, text);
+        break;
+      case Context::kEpisode:
+        if (pending_ == Pending::kField && text != nullptr) record_->SetValue(field_, text);
+        break;
+      case Context::kEpisodes:
+        episodesBroken_ = true;
+        break;
+      case Context::kList:
+        if (text == nullptr) break;
+        if (items_ != nullptr) {
+          items_->emplace_back(text);
+        } else {
+          if (list_ == nullptr) list_ = &record_->TakeList(field_);
+          list_->emplace_back(text);
+        }
+        break;
+    }
+    pending_ = Pending::kIgnored;
+    return true;
+  }
+
+  Request& request_;
+  Spell& spell_;
+  Context stack_[kDepth] = {};
+  size_t depth_ = 0;
+  size_t skipped_ = 0;  // depth inside a container nobody reads
+  Pending pending_ = Pending::kIgnored;
+  FieldRecord* record_ = nullptr;  // kField, and its list
+  std::string field_;
+  std::vector<std::string>* list_ = nullptr;   // a field's list, once taken
+  std::vector<std::string>* items_ = nullptr;  // or the request's extra items
+  bool rootIsObject_ = false;
+  bool groupSeen_ = false;
+  bool groupIsString_ = false;
+  bool spellSeen_ = false;
+  bool spellIsObject_ = false;
+  bool extraSpellSeen_ = false;
+  bool extraEpisodeSeen_ = false;
+  bool episodesBroken_ = false;
+};
 
 }  // namespace
 
 bool ReadRequest(const char* text, Request& request, Spell& spell) {
   if (text == nullptr) return false;
-  JsonDocument document;
-  document.Parse<rapidjson::kParseIterativeFlag>(text);
-  if (document.HasParseError() || !document.IsObject()) return false;
-
-  auto group = document.FindMember("Group");
-  if (group == document.MemberEnd() || !group->value.IsString()) return false;
-  auto spellMember = document.FindMember("Spell");
-  if (spellMember == document.MemberEnd() || !spellMember->value.IsObject()) return false;
-
-  const JsonValue& spellObject = spellMember->value;
-  for (const auto& member : spellObject.GetObject()) {
-    if (!IsEpisodesMember(member.name)) continue;
-    if (!member.value.IsArray()) return false;
-    for (const auto& episode : member.value.GetArray()) {
-      if (!episode.IsObject()) return false;
-    }
-  }
-
-  request.group = TextOf(group->value);
-  request.extraSpellItems = StringElements(document, "ExtraSpellItems");
-  request.extraEpisodeItems = StringElements(document, "ExtraEpisodeItems");
-  for (const auto& member : spellObject.GetObject()) {
-    if (IsEpisodesMember(member.name)) {
-      for (const auto& episode : member.value.GetArray()) {
-        spell.episodes.emplace_back();
-        FillRecord(spell.episodes.back(), episode);
-      }
-    } else {
-      FillMember(spell.fields, member.name, member.value);
-    }
-  }
-  return true;
+  ThrowingJsonAllocator allocator;
+  rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingJsonAllocator> reader(
+      &allocator);
+  rapidjson::StringStream stream(text);
+  RequestHandler handler(request, spell);
+  const rapidjson::ParseResult parsed =
+      reader.Parse<rapidjson::kParseIterativeFlag>(stream, handler);
+  return !parsed.IsError() && handler.IsGroupingRequest();
 }
 
 }  // namespace kelda

@@ -2,6 +2,7 @@
 #define KELDA_REFDATA_LOAD_REPORT_H_
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,23 @@ struct UnresolvedName {
   bool afterError = false;
 };
 
+// Where a cell of a loaded rule condition got its value: the row (and its
+// rule name) that last set it. An empty cell, or a list cell that is empty or
+// "Default", keeps the value of the row before, whatever that row's rule.
+struct CellOrigin {
+  uint32_t line = 0;  // 0: no row set it (the loader's initial value)
+  std::string rule;
+};
+
+struct ConditionOrigin {
+  uint32_t line = 0;  // the row of the condition itself
+  CellOrigin list;
+  CellOrigin firstPosition;
+  CellOrigin lastPosition;
+  CellOrigin threshold;
+  bool numbersUnreadable = false;  // a number cell did not convert: positions 1, threshold 0
+};
+
 struct FileReport {
   std::string fileName;
   int32_t minFields = 0;  // the row rule: field counts a row must have
@@ -76,6 +94,9 @@ struct FileReport {
   uint32_t firstCarriageReturnLine = 0;
   std::vector<SkippedRow> skipped;
   std::vector<UnresolvedName> unresolved;
+  // Rule definitions only: per rule name, one entry per loaded condition, in
+  // order.
+  std::map<std::string, std::vector<ConditionOrigin>> conditionOrigins;
 
   uint32_t rowsLoaded() const { return rowsRead - rowsSkipped; }
 };

@@ -37,6 +37,7 @@ LoadStatus ReferenceData::LoadRuleDefinitions(const std::string& path, FileRepor
 
   const TableNameIndex<decltype(codeLists)> listsByName(codeLists);
   RuleCondition working;
+  ConditionOrigin origin;  // of `working`'s cells; kept only with a report
   bool failed = false;
   std::string currentName;
   ConditionList* current = nullptr;
@@ -69,7 +70,8 @@ LoadStatus ReferenceData::LoadRuleDefinitions(const std::string& path, FileRepor
 
     working.type = type;
     working.dataItem = fields[2];
-    if (!ConvertNumbers(fields, working)) {
+    const bool numbersRead = ConvertNumbers(fields, working);
+    if (!numbersRead) {
       working.firstPosition = 1;
       working.lastPosition = 1;
       working.threshold = 0;
@@ -80,6 +82,16 @@ LoadStatus ReferenceData::LoadRuleDefinitions(const std::string& path, FileRepor
       currentName = fields[0];
     }
     current->push_back(working);
+    if (report != nullptr) {
+      const CellOrigin here{reader.line(), fields[0]};
+      origin.line = here.line;
+      origin.numbersUnreadable = !numbersRead;
+      if (!listName.empty() && listName != "Default") origin.list = here;
+      if (origin.numbersUnreadable || !fields[3].empty()) origin.firstPosition = here;
+      if (origin.numbersUnreadable || !fields[4].empty()) origin.lastPosition = here;
+      if (origin.numbersUnreadable || !fields[5].empty()) origin.threshold = here;
+      report->conditionOrigins[fields[0]].push_back(origin);
+    }
   }
   return failed ? LoadStatus::ListMissing : LoadStatus::Loaded;
 }

@@ -1,6 +1,7 @@
 #include "rules/code_to_group_lookup.h"
 
 #include "rules/condition_window.h"
+#include "rules/evaluation_trace.h"
 
 namespace kelda {
 
@@ -59,8 +60,11 @@ bool CodeToGroupLookup::Holds(FieldRecord& episode, const RuleCondition& conditi
 bool CodeToGroupLookup::Evaluate(FieldRecord& episode, const ConditionList* conditions,
                                  EvaluationContext& context) const {
   if (conditions == nullptr || context.stopped()) return false;
-  for (const RuleCondition& condition : *conditions) {
-    if (!Holds(episode, condition, context)) return false;
+  EvaluationTrace* const trace = TraceOf(context);
+  for (size_t i = 0; i < conditions->size(); ++i) {
+    const bool held = Holds(episode, (*conditions)[i], context);
+    if (trace != nullptr) trace->OnCondition(episode, *conditions, i, held);
+    if (!held) return false;
   }
   return true;
 }
@@ -69,10 +73,17 @@ bool CodeToGroupLookup::Evaluate(FieldRecord& episode, const ConditionList* cond
 // end without a match and without touching the episode again.
 RuleMatch CodeToGroupLookup::Match(FieldRecord& episode, const Rule& rule,
                                    EvaluationContext& context) const {
-  for (const TriggerEntry& entry : rule) {
-    if (!Evaluate(episode, entry.gate, context)) continue;
-    for (const RuleOutput& output : entry.outputs) {
-      if (Evaluate(episode, output.conditions, context)) return RuleMatch{&entry, &output};
+  EvaluationTrace* const trace = TraceOf(context);
+  for (size_t e = 0; e < rule.size(); ++e) {
+    const TriggerEntry& entry = rule[e];
+    const bool gateHeld = Evaluate(episode, entry.gate, context);
+    if (trace != nullptr) trace->OnGate(e, entry, gateHeld);
+    if (!gateHeld) continue;
+    for (size_t o = 0; o < entry.outputs.size(); ++o) {
+      const RuleOutput& output = entry.outputs[o];
+      const bool held = Evaluate(episode, output.conditions, context);
+      if (trace != nullptr) trace->OnOutput(o, output, held);
+      if (held) return RuleMatch{&entry, &output};
     }
   }
   return RuleMatch{};

@@ -3,8 +3,8 @@
 
 namespace kelda {
 
-// Receives what rule evaluation does, for a tool that explains a grouping.
-// Only declared: grouping never traces, and passes no trace.
+// Receives what rule evaluation does, for a tool that explains a grouping
+// (rules/evaluation_trace.h). The plug-in never traces, and passes none.
 class EvaluationTrace;
 
 // The state of rule evaluation during one grouping call, handed from the

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "matching/random_rule_set.h"
 #include "matching/reference/episode_dump.h"
 #include "matching/reference/every_rule_matching.h"
 #include "matching/reference/rule_set_counts.h"
@@ -185,103 +186,30 @@ TEST_F(RuleSetMatcherTest, SharedGateCodesAreIndexedOnce) {
   ExpectSameAsEveryRule(rules, E().List("Diagnosis", {"Q"}));
 }
 
-// Random rule sets over a small universe of codes, so that gates often meet
-// their needs, fields are often missing and triggers often fire.
-class RandomRules {
- public:
-  explicit RandomRules(uint32_t seed) : random_(seed) {
-    data_.codeLists["Approach"] = {{"A1", -1}, {"A2", 2}};
-    data_.codeLists["Site"] = {{"S1", -1}, {"S2", 1}, {"S3", 3}};
-    for (int i = 0; i < 6; ++i) {
-      CodeList& list = data_.codeLists["L" + std::to_string(i)];
-      for (const char* code : kCodes) {
-        if (Chance(35)) list[code] = Pick<int32_t>({-1, 0, 1, 1, 2, 3});
-      }
-    }
-    EXPECT_TRUE(lookup_.Prepare(data_));
-    for (int i = 0; i < 24; ++i) definitions_.push_back(Conditions(Pick<size_t>({0, 1, 1, 2, 3})));
-    const int ruleCount = Below(40) + 1;
-    for (int r = 0; r < ruleCount; ++r) {
-      Rule& rule = ruleSet_["R" + std::to_string(Below(100))];
-      const int entries = Below(3) + 1;
-      for (int i = 0; i < entries; ++i) {
-        TriggerEntry entry;
-        entry.gate = Chance(4) ? nullptr : &definitions_[Index(definitions_.size())];
-        const int outputs = Below(3) + 1;
-        for (int o = 0; o < outputs; ++o) {
-          entry.outputs.push_back(
-              {"SL" + std::to_string(Below(4)), "",
-               Chance(4) ? nullptr : &definitions_[Index(definitions_.size())]});
-        }
-        rule.push_back(std::move(entry));
-      }
-    }
+// An output is indexed only behind a gate that always holds: behind any
+// other gate it is tried whenever the gate holds, as matching every rule
+// tries it, and its codes stay out of the index.
+TEST_F(RuleSetMatcherTest, OutputsAreIndexedOnlyBehindGatesThatAlwaysHold) {
+  const ConditionList diagnosisY{Cond(CT::DataItemInList, "Diagnosis", "OnlyS2")};
+  auto pairsOf = [](const RuleSet& rules) {
+    RuleSetMatcher matcher;
+    matcher.Prepare(rules, TestLookup());
+    return matcher.indexPairs();
+  };
+  const RuleSet gateOnly{{"r", {Entry(&sexX, "a", &yes)}}};
+  const RuleSet behindOrdinaryGate{{"r", {Entry(&sexX, "a", &diagnosisY)}}};
+  const RuleSet behindTrueGate{{"r", {Entry(&yes, "a", &diagnosisY)}}};
+  EXPECT_EQ(pairsOf(behindOrdinaryGate), pairsOf(gateOnly));
+  // The entry and its output both wait on the output's codes.
+  EXPECT_GT(pairsOf(behindTrueGate), pairsOf({{"r", {Entry(&diagnosisY, "a", &yes)}}}));
+
+  const std::vector<FieldRecord> episodes{E().Value("SEX", "X").List("Diagnosis", {"Q", "S2"}),
+                                          E().Value("SEX", "X").List("Diagnosis", {"Q"}),
+                                          E().List("Diagnosis", {"S2"})};
+  for (const RuleSet* rules : {&behindOrdinaryGate, &behindTrueGate}) {
+    for (const FieldRecord& episode : episodes) ExpectSameAsEveryRule(*rules, episode);
   }
-
-  FieldRecord Episode() {
-    FieldRecord episode;
-    for (const char* name :
-         {"Diagnosis", "Procedure", "ProcedureOld", "DiagnosisOld", "ServiceLine", "Foo"}) {
-      if (!Chance(name[0] == 'D' || name[0] == 'P' ? 80 : 25)) continue;
-      std::vector<std::string>& values = episode.TakeList(name);
-      const int count = Below(6);
-      for (int i = 0; i < count; ++i) values.push_back(PickCode());
-    }
-    for (const char* name : {"SEX", "Age", "DGVP", "Foo"}) {
-      if (Chance(70)) episode.SetValue(name, PickCode());
-    }
-    if (Chance(50)) {
-      episode.SetValue("GateTriggerField",
-                       Pick<const char*>({"Procedure", "Procedure", "Diagnosis", "", "SEX"}));
-    }
-    if (Chance(60)) {
-      episode.SetValue("GateTriggerPos",
-                       Pick<const char*>({"0", "1", "2", "-1", " 1x", "", "x", "99999999999"}));
-    }
-    return episode;
-  }
-
-  const RuleSet& ruleSet() const { return ruleSet_; }
-  const CodeToGroupLookup& lookup() const { return lookup_; }
-
- private:
-  static constexpr const char* kCodes[] = {"X",  "Y",  "Z",  "M",  "D", "A1",
-                                           "A2", "S1", "S2", "S3", ""};
-
-  int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
-  size_t Index(size_t n) { return static_cast<size_t>(Below(static_cast<int>(n))); }
-  bool Chance(int percent) { return Below(100) < percent; }
-  template <typename T>
-  T Pick(std::initializer_list<T> choices) {
-    return *(choices.begin() + Below(static_cast<int>(choices.size())));
-  }
-  std::string PickCode() { return kCodes[Index(std::size(kCodes))]; }
-
-  RuleCondition Condition() {
-    RuleCondition condition;
-    // Gates of the national rule set mostly test a code field first.
-    condition.type = Chance(40) ? CT::DataItemInList : static_cast<CT>(Below(kConditionTypeCount));
-    condition.dataItem = Pick<const char*>({"Diagnosis", "Diagnosis", "Procedure", "Procedure",
-                                            "ServiceLine", "SEX", "DGVP", "Age", "Foo", "Nope"});
-    condition.list = Chance(8) ? nullptr : &data_.codeLists["L" + std::to_string(Below(6))];
-    condition.firstPosition = Pick<int32_t>({-1, 0, 1, 1, 2, 3});
-    condition.lastPosition = Pick<int32_t>({0, 1, 2, 3, 5, 100, 100});
-    condition.threshold = Pick<int16_t>({-1, 0, 1, 1, 2, 3});
-    return condition;
-  }
-
-  ConditionList Conditions(size_t count) {
-    ConditionList conditions;
-    for (size_t i = 0; i < count; ++i) conditions.push_back(Condition());
-    return conditions;
-  }
-
-  std::mt19937 random_;
-  ReferenceData data_;
-  CodeToGroupLookup lookup_;
-  std::deque<ConditionList> definitions_;
-  RuleSet ruleSet_;
-};
+}
 
 TEST(RuleSetMatcher, PrunedMatchingEqualsMatchingEveryRule) {
   size_t cases = 0, stopped = 0, withErrors = 0, skippedSome = 0;

@@ -1,6 +1,5 @@
 #include "modes/apc_processor.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -10,24 +9,20 @@
 
 #include "model/field_record_builder.h"
 #include "modes/mode_test_data.h"
+#include "support/record_dump.h"
 
 namespace kelda {
 namespace {
 
-using testing_data::ErrorsText;
+using kelda_test::ErrorsText;
 using testing_data::GroupedText;
 using Names = std::vector<std::string>;
 
-const Names kOutputSpellFields = {"DominantNpoc", "DominantServiceLine"};
-const Names kOutputEpisodeFields = {"DominantNpoc", "DominantServiceLine", "ServiceLine"};
-const Names kInputEpisodeFields = {"PROCODET", "Age",      "SEX",       "CLASSPAT", "ADMIMETH",
-                                   "MAINSPEF", "TRETSPEF", "Diagnosis", "Procedure"};
-
-void ExpectFieldLists(const ApcProcessor& mode, bool prepared) {
-  EXPECT_EQ(*mode.OutputSpellFields(), prepared ? kOutputSpellFields : Names{});
-  EXPECT_EQ(*mode.OutputEpisodeFields(), prepared ? kOutputEpisodeFields : Names{});
+void ExpectNoFieldLists(const ApcProcessor& mode) {
+  EXPECT_EQ(*mode.OutputSpellFields(), Names{});
+  EXPECT_EQ(*mode.OutputEpisodeFields(), Names{});
   EXPECT_EQ(*mode.InputSpellFields(), Names{});
-  EXPECT_EQ(*mode.InputEpisodeFields(), prepared ? kInputEpisodeFields : Names{});
+  EXPECT_EQ(*mode.InputEpisodeFields(), Names{});
 }
 
 class ApcProcessorTest : public ::testing::Test {
@@ -46,15 +41,6 @@ class ApcProcessorTest : public ::testing::Test {
   ApcProcessor mode;
   Spell spell;
 };
-
-TEST(ApcProcessor, DescribesItself) {
-  ApcProcessor mode;
-  EXPECT_STREQ(mode.Name(), "APC");
-  EXPECT_STREQ(mode.Description(), "Admitted Patient Care (APC)");
-  EXPECT_EQ(mode.MaxEpisodes(), 87);
-  EXPECT_FALSE(mode.HideSpellOutput());
-  ExpectFieldLists(mode, false);
-}
 
 TEST_F(ApcProcessorTest, GroupsEveryEpisodeThenTheSpell) {
   FieldRecord chest = testing_data::ApcEpisode();
@@ -223,54 +209,6 @@ TEST_F(ApcProcessorTest, ProcessRunsOnManyThreadsAtOnce) {
   for (const std::string& result : results) EXPECT_EQ(result, expected);
 }
 
-// Each row removes what one preparation step needs: that step and every
-// later one stay undone, and the mode reports no field lists.
-TEST_F(ApcProcessorTest, FailedPrepareLeavesLaterStepsUndone) {
-  struct Case {
-    const char* name;
-    std::function<void(ReferenceData&)> remove;
-    const char* episode;
-    const char* spellFields;
-  };
-  const char* kNothing = "DGVP:- DominantServiceLine:- DominantNpoc:- ServiceLine:-";
-  const Case cases[] = {
-      {"no Approach", [](ReferenceData& d) { d.codeLists.erase("Approach"); }, kNothing, kNothing},
-      {"no Site", [](ReferenceData& d) { d.codeLists.erase("Site"); }, kNothing, kNothing},
-      {"no ProcHier", [](ReferenceData& d) { d.codeLists.erase("ProcHier"); }, kNothing, kNothing},
-      {"no APC rule sets", [](ReferenceData& d) { d.ruleSets.erase("APC"); },
-       "DGVP:A011 DominantServiceLine:- DominantNpoc:- ServiceLine:-", kNothing},
-      {"no APC Default set",
-       [](ReferenceData& d) {
-         d.ruleSets["APC"]["Combination"] = d.ruleSets["APC"]["Default"];
-         d.ruleSets["APC"].erase("Default");
-       },
-       "DGVP:A011 DominantServiceLine:- DominantNpoc:- ServiceLine:-", kNothing},
-      {"no KELDA_dom", [](ReferenceData& d) { d.codeLists.erase("KELDA_dom"); },
-       "DGVP:A011 DominantServiceLine:- DominantNpoc:- ServiceLine:[SL02,SL01,SL02]", kNothing},
-      {"no KELDA_dom_sp", [](ReferenceData& d) { d.codeLists.erase("KELDA_dom_sp"); },
-       "DGVP:A011 DominantServiceLine:SL01 DominantNpoc:- ServiceLine:[SL02,SL01,SL02]", kNothing},
-  };
-  for (const Case& c : cases) {
-    ReferenceData broken;
-    testing_data::FillModeData(broken);
-    c.remove(broken);
-    ApcProcessor fresh;
-    EXPECT_FALSE(fresh.Prepare(broken)) << c.name;
-    ExpectFieldLists(fresh, false);
-
-    FieldRecord invalid = testing_data::ApcEpisode();
-    invalid.SetValue("SEX", "9");
-    Spell grouped;
-    grouped.fields.SetValue("Id", "S1");
-    grouped.episodes = {testing_data::ApcEpisode(), invalid};
-    EXPECT_TRUE(fresh.Process(grouped).grouped()) << c.name;
-    EXPECT_EQ(GroupedText(grouped.episodes[0]), c.episode) << c.name;
-    EXPECT_EQ(GroupedText(grouped.fields), c.spellFields) << c.name;
-    EXPECT_EQ(ErrorsText(grouped.episodes[1].errors), "SEX 3 '9' [] episode")
-        << c.name << ": the validator is built first";
-  }
-}
-
 TEST_F(ApcProcessorTest, FailedPrepareDropsEveryEarlierReference) {
   auto first = std::make_unique<ReferenceData>();
   testing_data::FillModeData(*first);
@@ -279,7 +217,7 @@ TEST_F(ApcProcessorTest, FailedPrepareDropsEveryEarlierReference) {
   data.validationLists["SEX"] = {"9"};
   EXPECT_FALSE(mode.Prepare(data));
   first.reset();  // nothing may still point into it
-  ExpectFieldLists(mode, false);
+  ExpectNoFieldLists(mode);
 
   FieldRecord episode = testing_data::ApcEpisode();
   episode.SetValue("SEX", "9");
@@ -288,32 +226,6 @@ TEST_F(ApcProcessorTest, FailedPrepareDropsEveryEarlierReference) {
   EXPECT_EQ(GroupedText(spell.episodes[0]),
             "DGVP:A011 DominantServiceLine:- DominantNpoc:- ServiceLine:[SL02,SL01,SL02]");
   EXPECT_TRUE(spell.episodes[0].errors.empty());
-}
-
-TEST_F(ApcProcessorTest, SecondPrepareGivesTheSameLists) {
-  ASSERT_TRUE(mode.Prepare(data));
-  ASSERT_TRUE(mode.Prepare(data));
-  ExpectFieldLists(mode, true);
-}
-
-TEST_F(ApcProcessorTest, ResetReturnsToTheConstructedState) {
-  ASSERT_TRUE(mode.Prepare(data));
-  mode.Reset();
-  ExpectFieldLists(mode, false);
-
-  FieldRecord invalid = testing_data::ApcEpisode();
-  invalid.SetValue("SEX", "9");
-  spell.fields.SetValue("Id", "S1");
-  spell.episodes = {testing_data::ApcEpisode(), invalid};
-  EXPECT_TRUE(mode.Process(spell).grouped());
-  const char* kNothing = "DGVP:- DominantServiceLine:- DominantNpoc:- ServiceLine:-";
-  EXPECT_EQ(GroupedText(spell.episodes[0]), kNothing);
-  EXPECT_EQ(GroupedText(spell.episodes[1]), kNothing);
-  EXPECT_TRUE(spell.episodes[1].errors.empty()) << "no validator after Reset";
-  EXPECT_EQ(GroupedText(spell.fields), kNothing);
-
-  ASSERT_TRUE(mode.Prepare(data));
-  ExpectFieldLists(mode, true);
 }
 
 }  // namespace

@@ -93,31 +93,5 @@ FieldRecord NacEpisode() {
                              {{"Diagnosis", {"I10"}}, {"Procedure", {"A011"}}});
 }
 
-std::string GroupedText(const FieldRecord& record) {
-  std::string text;
-  for (const char* name : {"DGVP", "DominantServiceLine", "DominantNpoc"}) {
-    const std::string* value = record.FindValue(name);
-    text += std::string(name) + ":" + (value == nullptr ? "-" : *value) + " ";
-  }
-  text += "ServiceLine:";
-  const std::vector<std::string>* serviceLines = record.FindList("ServiceLine");
-  if (serviceLines == nullptr) return text + "-";
-  text += "[";
-  for (size_t i = 0; i < serviceLines->size(); ++i) {
-    text += (i == 0 ? "" : ",") + (*serviceLines)[i];
-  }
-  return text + "]";
-}
-
-std::string ErrorsText(const std::vector<FieldError>& errors) {
-  std::string text;
-  for (const FieldError& error : errors) {
-    if (!text.empty()) text += "; ";
-    text += error.field + " " + std::to_string(error.code) + " '" + error.text + "' [" +
-            error.index + "] " + ErrorSectionName(error.section);
-  }
-  return text;
-}
-
 }  // namespace testing_data
 }  // namespace kelda

@@ -2,10 +2,10 @@
 #define KELDA_TESTS_MODES_MODE_TEST_DATA_H_
 
 #include <string>
-#include <vector>
 
 #include "model/field_record.h"
 #include "refdata/reference_data.h"
+#include "support/record_dump.h"
 
 namespace kelda {
 namespace testing_data {
@@ -45,10 +45,10 @@ FieldRecord NacEpisode();
 
 // The grouping output of a record: "DGVP:x DominantServiceLine:x
 // DominantNpoc:x ServiceLine:[a,b]", "-" for an absent field.
-std::string GroupedText(const FieldRecord& record);
-
-// Errors as "field code 'value' [index] section", joined by "; ".
-std::string ErrorsText(const std::vector<FieldError>& errors);
+inline std::string GroupedText(const FieldRecord& record) {
+  return kelda_test::FieldsText(record,
+                                {"DGVP", "DominantServiceLine", "DominantNpoc", "ServiceLine"});
+}
 
 }  // namespace testing_data
 }  // namespace kelda

@@ -8,24 +8,13 @@
 
 #include "model/field_record_builder.h"
 #include "modes/mode_test_data.h"
+#include "support/record_dump.h"
 
 namespace kelda {
 namespace {
 
-using testing_data::ErrorsText;
+using kelda_test::ErrorsText;
 using testing_data::GroupedText;
-using Names = std::vector<std::string>;
-
-const Names kOutputEpisodeFields = {"DominantNpoc", "DominantServiceLine"};
-const Names kInputEpisodeFields = {"PROCODET", "Age",      "SEX",       "ATTENDED", "REFSOURC",
-                                   "MAINSPEF", "TRETSPEF", "Diagnosis", "Procedure"};
-
-void ExpectFieldLists(const NacProcessor& mode, bool prepared) {
-  EXPECT_EQ(*mode.OutputSpellFields(), Names{});
-  EXPECT_EQ(*mode.OutputEpisodeFields(), prepared ? kOutputEpisodeFields : Names{});
-  EXPECT_EQ(*mode.InputSpellFields(), Names{});
-  EXPECT_EQ(*mode.InputEpisodeFields(), prepared ? kInputEpisodeFields : Names{});
-}
 
 class NacProcessorTest : public ::testing::Test {
  protected:
@@ -35,15 +24,6 @@ class NacProcessorTest : public ::testing::Test {
   NacProcessor mode;
   Spell spell;
 };
-
-TEST(NacProcessor, DescribesItself) {
-  NacProcessor mode;
-  EXPECT_STREQ(mode.Name(), "NAC");
-  EXPECT_STREQ(mode.Description(), "Non-Admitted Consultations (NAC)");
-  EXPECT_EQ(mode.MaxEpisodes(), 1);
-  EXPECT_TRUE(mode.HideSpellOutput());
-  ExpectFieldLists(mode, false);
-}
 
 TEST_F(NacProcessorTest, GroupsOnlyTheFirstEpisodeWhichStandsForTheSpell) {
   ASSERT_TRUE(mode.Prepare(data));
@@ -131,8 +111,6 @@ TEST_F(NacProcessorTest, SpellWithoutEpisodesIsDeclined) {
   EXPECT_FALSE(spell.fields.success);
 }
 
-// Each row removes what one preparation step needs: that step and every
-// later one stay undone, and the mode reports no field lists.
 TEST_F(NacProcessorTest, UnreadableTriggerPositionStopsGrouping) {
   testing_data::AddRule(data, "NAC", "N0", "ALWAYS", "SL09", "TRIGGER");
   ASSERT_TRUE(mode.Prepare(data));
@@ -150,42 +128,6 @@ TEST_F(NacProcessorTest, UnreadableTriggerPositionStopsGrouping) {
   EXPECT_EQ(spell.resultRecord, &spell.fields);
 }
 
-TEST_F(NacProcessorTest, FailedPrepareLeavesLaterStepsUndone) {
-  struct Case {
-    const char* name;
-    std::function<void(ReferenceData&)> remove;
-    bool prepared;
-    const char* grouped;
-  };
-  const char* kNothing = "DGVP:- DominantServiceLine:- DominantNpoc:- ServiceLine:-";
-  const Case cases[] = {
-      {"no Approach", [](ReferenceData& d) { d.codeLists.erase("Approach"); }, false, kNothing},
-      {"no Site", [](ReferenceData& d) { d.codeLists.erase("Site"); }, false, kNothing},
-      {"no ProcHier", [](ReferenceData& d) { d.codeLists.erase("ProcHier"); }, false, kNothing},
-      {"no NAC rule sets", [](ReferenceData& d) { d.ruleSets.erase("NAC"); }, false,
-       "DGVP:A011 DominantServiceLine:- DominantNpoc:- ServiceLine:-"},
-      {"no KELDA_dom, though unused", [](ReferenceData& d) { d.codeLists.erase("KELDA_dom"); },
-       false, "DGVP:A011 DominantServiceLine:NCBSL02 DominantNpoc:- ServiceLine:[SL02]"},
-      {"KELDA_dom_sp is not needed", [](ReferenceData& d) { d.codeLists.erase("KELDA_dom_sp"); },
-       true, "DGVP:A011 DominantServiceLine:NCB-OUT2 DominantNpoc:NP02 ServiceLine:[A10]"},
-      {"the APC rules are not needed", [](ReferenceData& d) { d.ruleSets.erase("APC"); }, true,
-       "DGVP:A011 DominantServiceLine:NCB-OUT2 DominantNpoc:NP02 ServiceLine:[A10]"},
-  };
-  for (const Case& c : cases) {
-    ReferenceData changed;
-    testing_data::FillModeData(changed);
-    c.remove(changed);
-    NacProcessor fresh;
-    EXPECT_EQ(fresh.Prepare(changed), c.prepared) << c.name;
-    ExpectFieldLists(fresh, c.prepared);
-
-    Spell one;
-    one.episodes = {testing_data::NacEpisode()};
-    EXPECT_TRUE(fresh.Process(one).grouped()) << c.name;
-    EXPECT_EQ(GroupedText(one.episodes[0]), c.grouped) << c.name;
-  }
-}
-
 TEST_F(NacProcessorTest, ValidatorIsBuiltEvenWhenPrepareFails) {
   data.codeLists.erase("Approach");
   EXPECT_FALSE(mode.Prepare(data));
@@ -194,23 +136,6 @@ TEST_F(NacProcessorTest, ValidatorIsBuiltEvenWhenPrepareFails) {
   EXPECT_TRUE(mode.Process(spell).grouped());
   EXPECT_EQ(ErrorsText(spell.episodes[0].errors), "SEX 3 '9' [] episode");
   EXPECT_FALSE(spell.episodes[0].success);
-}
-
-TEST_F(NacProcessorTest, SecondPrepareGivesTheSameLists) {
-  ASSERT_TRUE(mode.Prepare(data));
-  ASSERT_TRUE(mode.Prepare(data));
-  ExpectFieldLists(mode, true);
-}
-
-TEST_F(NacProcessorTest, ResetReturnsToTheConstructedState) {
-  ASSERT_TRUE(mode.Prepare(data));
-  mode.Reset();
-  ExpectFieldLists(mode, false);
-  spell.episodes = {testing_data::NacEpisode()};
-  EXPECT_TRUE(mode.Process(spell).grouped());
-  EXPECT_EQ(GroupedText(spell.episodes[0]),
-            "DGVP:- DominantServiceLine:- DominantNpoc:- ServiceLine:-");
-  EXPECT_EQ(spell.resultRecord, &spell.episodes[0]);
 }
 
 }  // namespace

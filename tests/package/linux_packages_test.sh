@@ -32,7 +32,7 @@ done
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for runtime in libtbb12 libcsv3 libstdc++6; do
+for runtime in libtbb12 libstdc++6; do
   grep -q "$runtime" <<<"$depends" || { echo "Depends lacks $runtime" >&2; failed=1; }
 done
 if grep -q -- '-dev' <<<"$depends"; then

@@ -14,7 +14,7 @@ export WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,msht
 trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 
 mkdir "$work/unzipped"
-(cd "$work/unzipped" && unzip -q "$zip")
+(cd "$work/unzipped" && cmake -E tar xf "$zip")
 cd "$work"/unzipped/kelda-*-win32
 failed=0
 for path in KELDA_2223.dll kelda.exe libcsv-3.dll README.txt include/kelda/kelda_2223.h \

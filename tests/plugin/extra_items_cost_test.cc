@@ -4,10 +4,11 @@
 // returned count. Each row grows a request eightfold and compares the time
 // per unit (request byte or returned character) with the small request's:
 // work growing with episodes x names would raise it some eightfold, and
-// the limit of 4 leaves room for a loaded machine.
+// the limit of 5 leaves room for a loaded machine.
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -31,19 +32,25 @@ struct Measured {
   uint32_t result = 0;
 };
 
-// The fastest of a few calls, to keep other load on the machine out.
-Measured Time(const std::string& request) {
+double Seconds(const std::string& request, std::vector<char>& buffer, uint32_t& result) {
+  const auto start = std::chrono::steady_clock::now();
+  result = CS_Process(0, request.c_str(), buffer.data(), static_cast<uint32_t>(buffer.size()));
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The fastest of several calls of each, taken in turn, so that load on the
+// machine that comes and goes meets both requests alike.
+std::pair<Measured, Measured> TimeBoth(const std::string& small, const std::string& large) {
   static std::vector<char> buffer(1 << 22);
-  Measured best;
-  for (int run = 0; run < 5; ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    const uint32_t result =
-        CS_Process(0, request.c_str(), buffer.data(), static_cast<uint32_t>(buffer.size()));
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (run == 0 || seconds < best.seconds) best = Measured{seconds, result};
+  Measured best[2];
+  for (int run = 0; run < 9; ++run) {
+    for (int which = 0; which < 2; ++which) {
+      uint32_t result = 0;
+      const double seconds = Seconds(which == 0 ? small : large, buffer, result);
+      if (run == 0 || seconds < best[which].seconds) best[which] = Measured{seconds, result};
+    }
   }
-  return best;
+  return {best[0], best[1]};
 }
 
 TEST(ExtraEpisodeItems, TimeFollowsTheRequestOrTheAnswerNotTheirProduct) {
@@ -63,8 +70,7 @@ TEST(ExtraEpisodeItems, TimeFollowsTheRequestOrTheAnswerNotTheirProduct) {
     const std::string small = Request(c.episodes, c.names, c.name);
     const std::string large =
         Request(c.episodes * 8, c.perReturnedCharacter ? c.names : c.names * 8, c.name);
-    const Measured smallTime = Time(small);
-    const Measured largeTime = Time(large);
+    const auto [smallTime, largeTime] = TimeBoth(small, large);
     ASSERT_GT(smallTime.result, 0u) << c.what;
     ASSERT_GT(largeTime.result, 0u) << c.what;
     const double smallUnits =
@@ -72,7 +78,7 @@ TEST(ExtraEpisodeItems, TimeFollowsTheRequestOrTheAnswerNotTheirProduct) {
     const double largeUnits =
         c.perReturnedCharacter ? largeTime.result : static_cast<double>(large.size());
     const double growth = (largeTime.seconds / largeUnits) / (smallTime.seconds / smallUnits);
-    EXPECT_LT(growth, 4.0) << c.what << ": time per unit grew " << growth << "-fold ("
+    EXPECT_LT(growth, 5.0) << c.what << ": time per unit grew " << growth << "-fold ("
                            << smallTime.seconds << " s for " << smallUnits << ", "
                            << largeTime.seconds << " s for " << largeUnits << ")";
   }

@@ -59,6 +59,65 @@ TEST(RequestReader, FillsRecordsByMemberKind) {
   EXPECT_EQ(spell.resultRecord, &spell.fields);
 }
 
+std::string Joined(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items) out += (out.empty() ? "" : ",") + item;
+  return out;
+}
+
+std::string Dump(const FieldRecord& record) {
+  std::string out;
+  for (const auto& value : record.AllValues()) out += value.first + "=" + value.second + ";";
+  for (const auto& list : record.AllLists()) out += list.first + "=[" + Joined(list.second) + "];";
+  return out;
+}
+
+// The whole of what was read, or "rejected".
+std::string ReadAndDump(const std::string& text) {
+  Request request;
+  Spell spell;
+  if (!ReadRequest(text.c_str(), request, spell)) return "rejected";
+  std::string out = request.group + " extra[" + Joined(request.extraSpellItems) + "|" +
+                    Joined(request.extraEpisodeItems) + "] spell{" + Dump(spell.fields) + "}";
+  for (const FieldRecord& episode : spell.episodes) out += " {" + Dump(episode) + "}";
+  return out;
+}
+
+// Which member counts when names repeat, what is skipped, and how names with
+// a NUL are matched: as a document of the request is read.
+TEST(RequestReader, ReadsMembersAsTheDocumentIsRead) {
+  const struct {
+    const char* text;
+    const char* read;
+  } cases[] = {
+      {R"({"Group":1,"Group":"APC","Spell":{}})", "rejected"},
+      {R"({"Group":"APC","Group":1,"Spell":{}})", "APC extra[|] spell{}"},
+      {R"({"Group":"APC","Spell":{"Id":"S1"},"Spell":{"Id":"S2","Episodes":1}})",
+       "APC extra[|] spell{Id=S1;}"},
+      {R"({"Group":"APC","Spell":3,"Spell":{"Id":"S1"}})", "rejected"},
+      {R"({"X":{"Group":1,"Spell":2},"Group":"NAC","Y":[{"Spell":{}}],"Spell":{}})",
+       "NAC extra[|] spell{}"},
+      {R"({"Group\u0000":"APC","Spell":{}})", "rejected"},
+      {R"({"Group":"APC","Spell":{},"ExtraSpellItems":"x","ExtraSpellItems":["Id"],)"
+       R"("ExtraEpisodeItems":["A",["B"],{"C":"D"},"E"],"ExtraEpisodeItems":["F"]})",
+       "APC extra[|A,E] spell{}"},
+      {R"({"Group":"APC","Spell":{"L":["A",["B",["C"]],{"D":["E"]},1,"F"],"M":[[]],"N":[""],)"
+       R"("O":{"P":"Q"},"L":"v"}})",
+       "APC extra[|] spell{L=v;L=[A,F];N=[];}"},
+      {R"({"Group":"APC","Spell":{"Age\u0000x":"45","Episodes\u0000x":[{"Id":"E1"}],)"
+       R"("Epi\u0000sodes":[{}],"Episode":[{}]}})",
+       "APC extra[|] spell{Age=45;} {Id=E1;}"},
+      {R"({"Group":"APC","Spell":{"Episodes":[{"Episodes":["x"],"Id":{"a":"b"},"Deep":[[{"Id":"z"}]]}]}})",
+       "APC extra[|] spell{} {Episodes=[x];}"},
+      {R"({"Group":"APC","Spell":{"Episodes":[{"Id":"E1"},[]]}})", "rejected"},
+      {R"({"Group":"APC","Spell":{"EpisodesA":[],"EpisodesB":[{"Id":"E1"}],"Episodes":"x"}})",
+       "rejected"},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(ReadAndDump(row.text), row.read) << row.text;
+  }
+}
+
 TEST(RequestReader, TakesStringsUpToAnEscapedNul) {
   Request request;
   Spell spell;

@@ -83,50 +83,5 @@ TEST(BuildCsvRequest, NormalisesAndCountsEachRewrite) {
   EXPECT_EQ(notes.SummaryText(), "values rewritten by --normalise:\n  1  Age\n  1  Diagnosis\n");
 }
 
-struct ResultRowsCase {
-  const char* name;
-  const char* response;
-  std::string rows;
-};
-
-// The responses are in the real plug-in's layouts.
-TEST(AppendCsvResultRows, WritesOneQuotedRowPerEpisode) {
-  const ResultRowsCase cases[] = {
-      {"APC, grouped",
-       R"({"Success":true,"Id":"S1","DominantNpoc":"A","DominantServiceLine":"01A",)"
-       R"("Episodes":[{"Id":"E1","Success":true,"DominantNpoc":"A","DominantServiceLine":"01A",)"
-       R"("ServiceLine":["01A","02B"]}]})",
-       "S,E1,true,01A,A,01A;02B,,true,01A,A,\n"},
-      {"APC, errors joined, a cell with a quote quoted",
-       R"({"Success":true,"Id":"S1","DominantServiceLine":"","Episodes":[{"Id":"E\"1",)"
-       R"("Success":false,"Errors":[{"Field":"Age","Message":"is blank","Value":"","Index":""},)"
-       R"({"Field":"Diagnosis","Message":"is invalid","Value":"X","Index":"2"}],)"
-       R"("ServiceLine":[]}]})",
-       "S,\"E\"\"1\",false,,,,Age/is blank//|Diagnosis/is invalid/X/2,true,,,\n"},
-      {"the spell's error on every row, a cell with a comma quoted",
-       R"({"Success":false,"Errors":[{"Field":"PLUGIN","Message":"Unknown grouping method, )"
-       R"(please use APC/NAC","Value":"","Index":"","Section":"episode"}],)"
-       R"("Episodes":[{"Id":"E1","Success":false},{"Id":"E2","Success":false}]})",
-       "S,E1,false,,,,,false,,,\"PLUGIN/Unknown grouping method, please use APC/NAC//\"\n"
-       "S,E2,false,,,,,false,,,\"PLUGIN/Unknown grouping method, please use APC/NAC//\"\n"},
-      // NAC writes no spell-level service line, so those cells stay empty.
-      {"NAC, the first episode grouped",
-       R"({"Success":true,"Id":"S1","Episodes":[{"Id":"E1","Success":true,"DominantNpoc":"A",)"
-       R"("DominantServiceLine":"NCB01A"},{"Id":"E2","Success":false}]})",
-       "S,E1,true,NCB01A,A,,,true,,,\nS,E2,false,,,,,true,,,\n"},
-      {"no episodes", R"({"Success":true,"Id":"S1","DominantServiceLine":"","Episodes":[]})", ""},
-      {"not a response", "{}", ""},
-  };
-  for (const auto& row : cases) {
-    SCOPED_TRACE(row.name);
-    rapidjson::Document response;
-    response.Parse(row.response);
-    ASSERT_FALSE(response.HasParseError());
-    std::string out;
-    AppendCsvResultRows(response, "S", out);
-    EXPECT_EQ(out, row.rows);
-  }
-}
-
 }  // namespace
 }  // namespace kelda_tool

@@ -40,6 +40,16 @@ function(scrub text_var)
     endif()
     string(REPLACE "${from}" "${to}" text "${text}")
   endforeach()
+  # What differs from run to run in a summary: times and rates, the build's
+  # commit and version, and the release fingerprint (which follows the
+  # sample data).
+  string(REGEX REPLACE "( spells? in )[0-9.]+ s \\([0-9,]+ spells/s\\)" "\\1@TIME@" text "${text}")
+  string(REGEX REPLACE "\"(elapsedSeconds|prepareSeconds|spellsPerSecond)\": [-0-9.eE+]+"
+         "\"\\1\": \"@TIME@\"" text "${text}")
+  string(REGEX REPLACE "\"(commit|version|versionText)\": \"[^\"]*\"" "\"\\1\": \"@BUILD@\""
+         text "${text}")
+  string(REPEAT "[0-9a-f]" 64 sha256)
+  string(REGEX REPLACE "${sha256}" "@SHA256@" text "${text}")
   set(${text_var} "${text}" PARENT_SCOPE)
 endfunction()
 

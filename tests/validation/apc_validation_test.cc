@@ -7,32 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "model/field_record_builder.h"
+#include "support/record_dump.h"
 #include "validation/validation_test_data.h"
 
 namespace kelda {
 namespace {
 
-using testing_data::ErrorsText;
-
-std::string RulesText(const EpisodeValidator& validator) {
-  std::string text;
-  for (const ValidationRule& rule : validator.rules()) {
-    if (!text.empty()) text += " ";
-    text += rule.fieldName + (rule.allowBlank ? "?" : "");
-  }
-  return text;
-}
-
-TEST(ApcValidation, ValidatorChecksTheApcFieldsInOrder) {
-  ReferenceData data;
-  testing_data::FillValidationLists(data);
-  auto validator = MakeApcValidator(data);
-  ASSERT_NE(validator, nullptr);
-  EXPECT_EQ(RulesText(*validator),
-            "ADMIMETH Age SEX MAINSPEF CLASSPAT TRETSPEF Procedure? Diagnosis?");
-  EXPECT_EQ(validator->rules()[6].validCodes, &data.validationLists["OPCS"]);
-  EXPECT_EQ(validator->rules()[7].validCodes, &data.validationLists["ICD"]);
-}
+using kelda_test::ErrorsText;
+using testing_data::RulesText;
 
 TEST(ApcValidation, ValidatorLeavesOutFieldsWhoseListIsMissing) {
   ReferenceData data;
@@ -118,14 +100,6 @@ TEST(ApcValidation, EpisodeCheckTakesDiagnosisAndProvider) {
   ASSERT_NE(episode.FindValue("PROCODET"), nullptr);
   EXPECT_EQ(*episode.FindValue("PROCODET"), "");
   EXPECT_EQ(episode.FindValue("SEX"), nullptr);
-}
-
-TEST(ApcValidation, EpisodeCheckWithoutValidatorRefusesAtOnce) {
-  FieldRecord episode;
-  EXPECT_FALSE(CheckApcEpisode(nullptr, episode));
-  EXPECT_TRUE(episode.errors.empty());
-  EXPECT_TRUE(episode.AllValues().empty());
-  EXPECT_TRUE(episode.AllLists().empty());
 }
 
 TEST(ApcValidation, SpellCheckWantsAnIdentifierOnEveryEpisode) {

@@ -7,12 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "model/field_record_builder.h"
+#include "support/record_dump.h"
 #include "validation/validation_test_data.h"
 
 namespace kelda {
 namespace {
 
-using testing_data::ErrorsText;
+using kelda_test::ErrorsText;
 
 struct RuleRow {
   const char* field;

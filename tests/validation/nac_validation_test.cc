@@ -6,23 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "model/field_record_builder.h"
+#include "support/record_dump.h"
 #include "validation/validation_test_data.h"
 
 namespace kelda {
 namespace {
 
-using testing_data::ErrorsText;
-
-TEST(NacValidation, ValidatorChecksTheNacFieldsInOrder) {
-  ReferenceData data;
-  testing_data::FillValidationLists(data);
-  auto validator = MakeNacValidator(data);
-  std::string text;
-  for (const ValidationRule& rule : validator->rules()) {
-    text += rule.fieldName + (rule.allowBlank ? "? " : " ");
-  }
-  EXPECT_EQ(text, "Age ATTENDED SEX MAINSPEF REFSOURC TRETSPEF Diagnosis? Procedure? ");
-}
+using kelda_test::ErrorsText;
 
 TEST(NacValidation, EpisodeCheckNeedsNoDiagnosisButAProvider) {
   ReferenceData data;
@@ -74,13 +64,6 @@ TEST(NacValidation, EpisodeCheckCreatesNoDiagnosis) {
   episode = testing::WithoutList(episode, "Diagnosis");
   CheckNacEpisode(validator.get(), episode);
   EXPECT_EQ(episode.FindList("Diagnosis"), nullptr);
-}
-
-TEST(NacValidation, EpisodeCheckWithoutValidatorRefusesAtOnce) {
-  FieldRecord episode;
-  EXPECT_FALSE(CheckNacEpisode(nullptr, episode));
-  EXPECT_TRUE(episode.errors.empty());
-  EXPECT_TRUE(episode.AllValues().empty());
 }
 
 }  // namespace

@@ -39,12 +39,11 @@ FieldRecord ValidNacEpisode() {
                              {{"Diagnosis", {"I10"}}, {"Procedure", {"A011"}}});
 }
 
-std::string ErrorsText(const std::vector<FieldError>& errors) {
+std::string RulesText(const EpisodeValidator& validator) {
   std::string text;
-  for (const FieldError& error : errors) {
-    if (!text.empty()) text += "; ";
-    text += error.field + " " + std::to_string(error.code) + " '" + error.text + "' [" +
-            error.index + "] " + ErrorSectionName(error.section);
+  for (const ValidationRule& rule : validator.rules()) {
+    if (!text.empty()) text += " ";
+    text += rule.fieldName + (rule.allowBlank ? "?" : "");
   }
   return text;
 }

@@ -2,11 +2,10 @@
 #define KELDA_TESTS_VALIDATION_VALIDATION_TEST_DATA_H_
 
 #include <string>
-#include <vector>
 
-#include "model/field_error.h"
 #include "model/field_record.h"
 #include "refdata/reference_data.h"
+#include "validation/episode_validator.h"
 
 namespace kelda {
 namespace testing_data {
@@ -19,8 +18,8 @@ FieldRecord ValidApcEpisode();
 // A NAC episode that passes every check.
 FieldRecord ValidNacEpisode();
 
-// "field code 'value' [index] section" per error, joined by "; ".
-std::string ErrorsText(const std::vector<FieldError>& errors);
+// The validator's fields in order, "?" after those that may be blank.
+std::string RulesText(const EpisodeValidator& validator);
 
 }  // namespace testing_data
 }  // namespace kelda

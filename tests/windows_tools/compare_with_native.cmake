@@ -52,9 +52,30 @@ function(scrub text_var side)
     spell_argument("@${name}@" ${side} spelled)
     string(REPLACE "${spelled}" "@${name}@" text "${text}")
   endforeach()
+  # In a JSON document (the summary) a Windows path has its backslashes
+  # doubled.
   if(side STREQUAL "windows" AND WINDOWS_PATHS)
-    string(REPLACE "\\" "/" text "${text}")
+    foreach(place IN LISTS PLACES)
+      string(FIND "${place}" "=" at)
+      string(SUBSTRING "${place}" 0 ${at} name)
+      spell_argument("@${name}@" ${side} spelled)
+      string(REPLACE "\\" "\\\\" escaped "${spelled}")
+      string(REPLACE "${escaped}" "@${name}@" text "${text}")
+    endforeach()
+    # The rest of each such path, spelled with backslashes (doubled in
+    # JSON); other backslashes (as in "D:\scratch" of a help text) stay.
+    string(REGEX MATCHALL "@[A-Z_]+@[^ \n:;,\"']*" paths "${text}")
+    list(REMOVE_DUPLICATES paths)
+    foreach(path IN LISTS paths)
+      string(REPLACE "\\\\" "/" slashed "${path}")
+      string(REPLACE "\\" "/" slashed "${slashed}")
+      string(REPLACE "${path}" "${slashed}" text "${text}")
+    endforeach()
   endif()
+  # A summary's times and rates differ from run to run.
+  string(REGEX REPLACE "( spells? in )[0-9.]+ s \\([0-9,]+ spells/s\\)" "\\1@TIME@" text "${text}")
+  string(REGEX REPLACE "\"(elapsedSeconds|prepareSeconds|spellsPerSecond)\": [-0-9.eE+]+"
+         "\"\\1\": \"@TIME@\"" text "${text}")
   set(${text_var} "${text}" PARENT_SCOPE)
 endfunction()
 
@@ -112,11 +133,23 @@ foreach(name IN LISTS FILES)
       string(APPEND failures "\n${side} did not write ${name}")
     endif()
   endforeach()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/native/${name}
-                          ${OUT}/windows/${name}
-    RESULT_VARIABLE differ)
-  if(differ)
-    string(APPEND failures "\n${name} differs: ${OUT}/native/${name} ${OUT}/windows/${name}")
+  if(name MATCHES "\\.json$")
+    # A summary names the places and the time taken: compared scrubbed.
+    foreach(side native windows)
+      file(READ ${OUT}/${side}/${name} ${side}_file)
+      scrub(${side}_file ${side})
+    endforeach()
+    if(NOT native_file STREQUAL windows_file)
+      string(APPEND failures "\n${name} differs:\n--- native\n${native_file}\n--- windows\n"
+                             "${windows_file}")
+    endif()
+  else()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/native/${name}
+                            ${OUT}/windows/${name}
+      RESULT_VARIABLE differ)
+    if(differ)
+      string(APPEND failures "\n${name} differs: ${OUT}/native/${name} ${OUT}/windows/${name}")
+    endif()
   endif()
   file(SIZE ${OUT}/native/${name} size)
   if(size EQUAL 0)

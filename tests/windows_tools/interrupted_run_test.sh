@@ -17,6 +17,9 @@ output=$work/grouped.jsonl
 printf 'the previous run\n' >"$output"
 mkfifo "$work/input"
 exec 3<>"$work/input"
+# Job control, so that the background run does not start with SIGINT
+# ignored (a program keeps a signal ignored that it was started with).
+set -m
 "$@" group --data "$data" -q -o "$output" - <"$work/input" &
 pid=$!
 printf '{"Group":"APC","Spell":{"Id":"S1","Episodes":[]}}\n' >&3

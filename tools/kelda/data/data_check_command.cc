@@ -7,6 +7,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "data_key.h"
+
 namespace kelda_tool {
 namespace {
 
@@ -31,6 +33,11 @@ std::string DiagnosisJson(const DataFolderDiagnosis& diagnosis) {
   writer.Bool(diagnosis.prepares);
   WriteLines(writer, "problems", diagnosis.problems);
   WriteLines(writer, "warnings", diagnosis.warnings);
+  writer.Key("keyLooksWrong");
+  writer.Bool(diagnosis.keyLooksWrong);
+  writer.Key("keySource");
+  writer.String(diagnosis.keySource);
+  WriteLines(writer, "missingValidationLists", diagnosis.missingValidationLists);
   writer.Key("files");
   writer.StartArray();
   for (const DataFileDiagnosis& file : diagnosis.files) {
@@ -42,6 +49,18 @@ std::string DiagnosisJson(const DataFolderDiagnosis& diagnosis) {
     writer.Key("stoppedAtLine");
     if (file.stoppedAtLine) {
       writer.Uint(*file.stoppedAtLine);
+    } else {
+      writer.Null();
+    }
+    writer.Key("lineCount");
+    if (file.lineCount) {
+      writer.Uint(*file.lineCount);
+    } else {
+      writer.Null();
+    }
+    writer.Key("stopRow");
+    if (file.lineCount) {
+      writer.String(file.stopRow);
     } else {
       writer.Null();
     }
@@ -71,10 +90,20 @@ int RunDataCheck(const DataCheckOptions& options) {
   return outcome.exitCode;
 }
 
+bool ResolveDataKeyForHost(const std::string& keyFile, std::string& key, std::string& source,
+                           std::string& error) {
+  DataKey resolved;
+  if (!ResolveDataKey(keyFile, resolved, error)) return false;
+  key = resolved.key;
+  source = resolved.source;
+  return true;
+}
+
 DataFolderDiagnosis DiagnoseDataFolder(const std::string& directory, const std::string& keyFile) {
   DataCheckOptions options;
   options.directory = directory;
   options.keyFile = keyFile;
+  options.crossChecks = false;
   return CheckDataFolder(options).diagnosis;
 }
 

@@ -21,6 +21,10 @@ std::string DiagnosisJson(const DataFolderDiagnosis& diagnosis);
 // be checked at all gives a diagnosis whose one problem says why.
 DataFolderDiagnosis DiagnoseDataFolder(const std::string& directory, const std::string& keyFile);
 
+// A DataKeyResolver for the host half: ResolveDataKey's answer.
+bool ResolveDataKeyForHost(const std::string& keyFile, std::string& key, std::string& source,
+                           std::string& error);
+
 }  // namespace kelda_tool
 
 #endif  // KELDA_TOOLS_KELDA_DATA_DATA_CHECK_COMMAND_H_

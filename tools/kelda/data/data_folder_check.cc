@@ -18,7 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "data_cross_checks.h"
+#include "data_file_probe.h"
 #include "data_key.h"
+#include "data_required_names.h"
+#include "data_text.h"
 #include "platform.h"
 #include "refdata/condition_type_names.h"
 #include "refdata/data_file_codec.h"
@@ -31,7 +35,8 @@ namespace {
 using kelda::FileEnd;
 using kelda::FileReport;
 
-constexpr size_t kDetailLimit = 20;
+// Repeated findings of one kind are listed up to this many (--all: every one).
+constexpr size_t kDetailLimit = 5;
 
 // The last 8 bytes of a file, or fewer when it cannot be read.
 std::string LastBlock(const std::string& path) {
@@ -46,15 +51,6 @@ std::string LastBlock(const std::string& path) {
   return block;
 }
 
-// Code lists and rule sets without which a mode does not prepare.
-const char* const kRequiredCodeLists[] = {"Approach", "Site", "ProcHier", "KELDA_dom",
-                                          "KELDA_dom_sp"};
-const char* const kRequiredRuleSetModes[] = {"APC", "NAC"};
-// Validation lists that the modes check fields against; a missing one
-// leaves its field unchecked.
-const char* const kValidationListNames[] = {"ADMIMETH", "Age",  "SEX", "MAINSPEF", "CLASSPAT",
-                                            "TRETSPEF", "OPCS", "ICD", "ATTENDED", "REFSOURC"};
-
 // Ranks of the diagnosis' problems, most important first. Findings keep
 // the load order among themselves: each file is read with the tables of the
 // files before it, so an earlier file's problem (a list file cut short) is
@@ -65,24 +61,6 @@ enum class Importance {
   NotReached,
   WarningWhenStrict,
 };
-
-// Text from the file as it can be shown: other bytes than printable ASCII
-// (a wrong key or a cut file gives plenty) as \xNN.
-std::string Printable(const std::string& text) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string shown;
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && c != '\\') {
-      shown.push_back(c);
-    } else {
-      shown += "\\x";
-      shown.push_back(kDigits[byte >> 4]);
-      shown.push_back(kDigits[byte & 15]);
-    }
-  }
-  return shown;
-}
 
 std::string RowRule(const FileReport& file) {
   if (file.maxFields < 0) return std::to_string(file.minFields) + " or more fields";
@@ -170,8 +148,16 @@ class CheckRecorder {
   }
   void NoFile() { currentFile_ = nullptr; }
 
-  void File(const FileReport& file, const std::string& failedFile, const std::string& tables) {
+  // `stop` is the line where reading stopped, when it stopped early.
+  void File(const FileReport& file, const std::string& failedFile, const std::string& tables,
+            const DataFileLine& stop) {
     StartFile(file);
+    if (stop.found) {
+      currentFile_->lineCount = stop.lineCount;
+      currentFile_->stopRow = Printable(stop.text);
+    }
+    const std::string stopRowLine =
+        "    line " + std::to_string(file.stopLine) + ": \"" + Printable(stop.text) + "\"";
     Line(file.fileName);
     switch (file.end) {
       case FileEnd::NotRead:
@@ -188,24 +174,33 @@ class CheckRecorder {
              " loaded; read to the end (blank or filler lines from line " +
              std::to_string(file.stopLine) + " on)");
         break;
-      case FileEnd::RowRuleBroken:
+      case FileEnd::RowRuleBroken: {
         Line("  " + Plural(file.rowsLoaded(), "row") + " loaded");
-        Problem(Importance::Finding,
-                "loading stopped early at line " + std::to_string(file.stopLine) +
-                    ": the row has " + Plural(static_cast<uint32_t>(file.stopFieldCount), "field") +
-                    ", rows must have " + RowRule(file) + "; " +
-                    Plural(file.rowsIgnored, "later row") + " ignored without a word");
+        const std::string where =
+            "loading stopped early at line " + std::to_string(file.stopLine) +
+            (stop.found ? " of " + std::to_string(stop.lineCount) : std::string());
+        const std::string why = ": the row has " +
+                                Plural(static_cast<uint32_t>(file.stopFieldCount), "field") +
+                                ", rows must have " + RowRule(file) + "; " +
+                                Plural(file.rowsIgnored, "later row") + " ignored without a word";
+        Problem(Importance::Finding, where + why,
+                where + why + (stop.found ? "; the row: \"" + Printable(stop.text) + "\"" : ""));
+        if (stop.found) Line(stopRowLine);
         break;
+      }
       case FileEnd::ReferenceError: {
         Line("  " + Plural(file.rowsLoaded(), "row") + " loaded");
         std::string cause = "a name that does not resolve";
         for (const kelda::UnresolvedName& name : file.unresolved) {
           if (!name.afterError && name.line == file.stopLine) cause = UnresolvedNameText(name);
         }
-        const std::string stop = "loading ended at line " + std::to_string(file.stopLine) + ": ";
+        const std::string where = "loading ended at line " + std::to_string(file.stopLine) +
+                                  (stop.found ? " of " + std::to_string(stop.lineCount) : "") +
+                                  ": ";
         const std::string consequence = "; the plug-in's preparation fails";
-        Problem(Importance::Finding, stop + "a name that does not resolve (below)" + consequence,
-                stop + cause + consequence);
+        Problem(Importance::Finding, where + "a name that does not resolve (below)" + consequence,
+                where + cause + consequence);
+        if (stop.found) Line(stopRowLine);
         break;
       }
     }
@@ -220,9 +215,12 @@ class CheckRecorder {
     }
     const kelda::UnresolvedName* firstAfterError = nullptr;
     uint32_t namesAfterError = 0;
+    size_t listed = 0;
     for (const kelda::UnresolvedName& name : file.unresolved) {
-      Line("  line " + std::to_string(name.line) + ": " + UnresolvedNameText(name) +
-           (name.afterError ? " (after the error; the plug-in never reads it)" : ""));
+      if (Listed(listed++, file.unresolved.size(), "  ")) {
+        Line("  line " + std::to_string(name.line) + ": " + UnresolvedNameText(name) +
+             (name.afterError ? " (after the error; the plug-in never reads it)" : ""));
+      }
       if (name.afterError && namesAfterError++ == 0) firstAfterError = &name;
     }
     if (firstAfterError != nullptr) {
@@ -240,15 +238,90 @@ class CheckRecorder {
                   SkippedRowText(file.skipped.front()));
       size_t shown = 0;
       for (const kelda::SkippedRow& row : file.skipped) {
-        if (!options_.allDetails && shown == kDetailLimit) {
-          Line("    ... and " + std::to_string(file.skipped.size() - shown) +
-               " more (--all lists them)");
-          break;
-        }
+        if (!Listed(shown++, file.skipped.size())) break;
         Line("    " + SkippedRowText(row));
-        ++shown;
       }
     }
+  }
+
+  // Whether the `index`-th of `count` findings of one kind is listed; after
+  // the last one listed, says how many more there are.
+  bool Listed(size_t index, size_t count, const char* indent = "    ") {
+    if (options_.allDetails || index < kDetailLimit) return true;
+    if (index == kDetailLimit) {
+      Line(indent + std::string("... ") + std::to_string(count - index) + " more; --all");
+    }
+    return false;
+  }
+
+  // One finding per name, collapsed after five; the diagnosis gets one line
+  // for them all.
+  void NamedFindings(bool problem, const std::vector<std::string>& names, const std::string& before,
+                     const std::string& after, const std::string& summary) {
+    if (names.empty()) return;
+    std::string all;
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (Listed(i, names.size(), "  ")) {
+        Line(std::string(problem ? "  PROBLEM: " : "  warning: ") + before + "\"" +
+             Printable(names[i]) + "\"" + after);
+      }
+      if (i < kDetailLimit) all += (i == 0 ? "" : ", ") + Printable(names[i]);
+    }
+    if (names.size() > kDetailLimit) all += ", ...";
+    const std::string oneLine = std::to_string(names.size()) + " " + summary + ": " + all;
+    if (problem) {
+      problems_ += static_cast<uint32_t>(names.size());
+      Diagnose(Importance::Finding, oneLine);
+    } else {
+      warnings_ += static_cast<uint32_t>(names.size());
+      if (options_.strict) Diagnose(Importance::WarningWhenStrict, oneLine);
+      DiagnoseWarning(oneLine);
+    }
+  }
+
+  // What the modes would read as nothing though it loads without a word.
+  void CrossChecks(const kelda::ReferenceData& data, const std::string& listsPath,
+                   const std::string& key) {
+    Line("Cross-checks");
+    const std::vector<BadRank> ranks = FindBadRanks(listsPath, key);
+    if (!ranks.empty()) {
+      for (size_t i = 0; i < ranks.size(); ++i) {
+        if (Listed(i, ranks.size(), "  ")) {
+          Line("  PROBLEM: Lists.csv.enc line " + std::to_string(ranks[i].line) + ": the rank \"" +
+               Printable(ranks[i].cell) + "\" of " + Printable(ranks[i].code) + " in " +
+               Printable(ranks[i].list) +
+               " is not an integer; the plug-in reads it as -1, so the code never wins");
+        }
+      }
+      problems_ += static_cast<uint32_t>(ranks.size());
+      Diagnose(Importance::Finding,
+               "Lists.csv.enc: " + Plural(static_cast<uint32_t>(ranks.size()), "rank") +
+                   (ranks.size() == 1 ? " that is not an integer" : " that are not integers") +
+                   " (read as -1), the first at line " + std::to_string(ranks.front().line) +
+                   ": \"" + Printable(ranks.front().cell) + "\" of " +
+                   Printable(ranks.front().code) + " in " + Printable(ranks.front().list));
+    }
+    const ServiceLineGaps gaps = FindServiceLineGaps(data);
+    NamedFindings(false, gaps.withoutNpoc, "service line ",
+                  " comes out of the rules but has no NPoC in ServiceLineToNPoC.csv.enc",
+                  "service lines from the rules without an NPoC");
+    NamedFindings(false, gaps.withoutOutputCode, "service line ",
+                  " comes out of the rules but has no output code in "
+                  "ServiceLineToOutputCode.csv.enc; it is reported as it is",
+                  "service lines from the rules without an output code");
+    const UnusedLists unused = FindUnusedLists(data);
+    NamedFindings(false, unused.codeLists, "code list ",
+                  " is named by no rule and looked up by no mode", "code lists never used");
+    NamedFindings(false, unused.validationLists, "validation list ", " checks no field",
+                  "validation lists never used");
+    if (ranks.empty() && gaps.withoutNpoc.empty() && gaps.withoutOutputCode.empty() &&
+        unused.codeLists.empty() && unused.validationLists.empty()) {
+      Line("  nothing found");
+    }
+  }
+
+  void Missing(const std::string& validationList) {
+    diagnosis_.missingValidationLists.push_back(validationList);
   }
 
   // Whether every list and rule set the modes need is there.
@@ -281,6 +354,7 @@ class CheckRecorder {
       } else {
         Warning(std::string("validation list \"") + name +
                 "\" is missing; that field goes unchecked");
+        Missing(name);
       }
     }
     Line("  " + std::to_string(present) + " of " +
@@ -432,28 +506,52 @@ DataCheckOutcome CheckDataFolder(const DataCheckOptions& options) {
 
   CheckRecorder recorder(options);
   recorder.Line("Checking " + directory + " with " + key.source);
+  // A wrong key turns every file into noise, which rarely even forms a row;
+  // a small file's noise may, so the start of each file is judged instead.
+  std::vector<DataFileStart> starts;
+  uint32_t filesRead = 0;
+  uint32_t filesNotText = 0;
+  for (const char* name : kelda::kDataFiles) {
+    starts.push_back(ProbeDataFileStart(directory + name, key.key));
+    if (!starts.back().read) continue;
+    ++filesRead;
+    if (!starts.back().text) ++filesNotText;
+  }
+  const bool keyLooksWrong = filesRead > 0 && filesNotText * 2 > filesRead;
+  if (keyLooksWrong) {
+    const std::string hint = "the files do not decipher with the key from " + key.source + ": " +
+                             std::to_string(filesNotText) + " of " + std::to_string(filesRead) +
+                             " are not text once deciphered; is the data key right?";
+    recorder.Hint("PROBLEM: " + hint, hint);
+  }
   std::string failedFile;
-  bool everyFileStoppedAtLineOne = true;
   for (const FileReport& file : report.files) {
     if (file.end == FileEnd::ReferenceError) failedFile = file.fileName;
-    everyFileStoppedAtLineOne =
-        everyFileStoppedAtLineOne && file.end == FileEnd::RowRuleBroken && file.stopLine <= 2;
   }
   for (size_t i = 0; i < report.files.size(); ++i) {
     const FileReport& file = report.files[i];
+    const std::string path = directory + file.fileName;
     const bool loaded = file.end != FileEnd::NotRead && file.end != FileEnd::NotOpened;
-    recorder.File(file, failedFile, loaded ? TableSummary(data, i) : std::string());
+    const bool stopped = file.end == FileEnd::RowRuleBroken || file.end == FileEnd::ReferenceError;
+    const DataFileLine stop =
+        stopped ? ReadDataFileLine(path, key.key, file.stopLine) : DataFileLine();
+    recorder.File(file, failedFile, loaded ? TableSummary(data, i) : std::string(), stop);
+    if (i < starts.size() && starts[i].byteOrderMark && !keyLooksWrong) {
+      recorder.Problem(Importance::Finding,
+                       "the text starts with a UTF-8 byte-order mark (a spreadsheet's \"CSV "
+                       "UTF-8\"): its 3 bytes become part of the first field, which then "
+                       "matches nothing; save the source as plain CSV and build again");
+    }
     // A file cut short, or copied without enciphering, rarely ends on a block.
     std::error_code sizeError;
-    const auto size =
-        std::filesystem::file_size(FileSystemPath(directory + file.fileName), sizeError);
+    const auto size = std::filesystem::file_size(FileSystemPath(path), sizeError);
     if (!sizeError && size % 8 != 0) {
       recorder.Problem(Importance::Finding,
                        "the file is " + std::to_string(size) +
                            " bytes long, not a whole number of 8-byte blocks: it is cut short or "
                            "not enciphered, and its end reads as noise");
     } else if (!sizeError && size > 0 && loaded &&
-               !kelda::LastBlockEndsTheText(LastBlock(directory + file.fileName), key.key)) {
+               !kelda::LastBlockEndsTheText(LastBlock(path), key.key)) {
       recorder.Warning(
           "the file does not end in a line feed and at most 7 filler bytes: it may "
           "be a copy cut while it was being replaced (copy a release into a fresh "
@@ -465,13 +563,9 @@ DataCheckOutcome CheckDataFolder(const DataCheckOptions& options) {
   if (result.ok()) {
     modesPrepare = recorder.RequiredNames(data);
     recorder.ConditionsWithoutList(data);
+    if (options.crossChecks) recorder.CrossChecks(data, loadPath + kelda::kListsFile, key.key);
   } else {
     recorder.Line("Names the grouping modes look up: not checked, the load did not complete");
-  }
-  if (everyFileStoppedAtLineOne) {
-    recorder.Hint(
-        "Every file stopped at its first row: is the data key right?",
-        "every file stopped at its first row: is the data key (" + key.source + ") right?");
   }
 
   const bool clean = result.ok() && recorder.problems() == 0;
@@ -492,6 +586,8 @@ DataCheckOutcome CheckDataFolder(const DataCheckOptions& options) {
   outcome.report = recorder.TakeReport();
   outcome.diagnosis = recorder.TakeDiagnosis();
   outcome.diagnosis.prepares = result.ok() && modesPrepare;
+  outcome.diagnosis.keyLooksWrong = keyLooksWrong;
+  outcome.diagnosis.keySource = key.source;
   outcome.diagnosis.ok = outcome.exitCode == 0;
   return outcome;
 }

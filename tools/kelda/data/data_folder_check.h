@@ -13,6 +13,9 @@ struct DataCheckOptions {
   bool strict = false;      // warnings count as problems
   bool allDetails = false;  // list every skipped row, not only the first ones
   bool json = false;        // print the diagnosis as JSON instead of the report
+  // Checks across the tables (ranks, mappings, unused lists), which read
+  // the code lists a second time; `kelda group` does without them.
+  bool crossChecks = true;
 };
 
 // What checking a data folder found, in the two forms `kelda data check`

@@ -21,6 +21,10 @@ struct DataFileDiagnosis {
   // 0 when the file was not opened, or not read because an earlier file
   // ended the load.
   std::optional<uint32_t> stoppedAtLine;
+  // When reading stopped early: the lines of the file, and the row where it
+  // stopped in printable form (bytes other than printable ASCII as \xNN).
+  std::optional<uint32_t> lineCount;
+  std::string stopRow;
   std::vector<std::string> problems;  // one line each
   std::vector<std::string> warnings;  // what does not stop preparation or lose rows
 };
@@ -33,6 +37,12 @@ struct DataFolderDiagnosis {
   std::vector<std::string> problems;
   std::vector<std::string> warnings;     // likewise
   std::vector<DataFileDiagnosis> files;  // in load order
+  // The start of most files does not decipher into text: the key is wrong
+  // (the first problem then says so).
+  bool keyLooksWrong = false;
+  std::string keySource;  // where the key came from, for messages; never the key
+  // Of the validation lists the modes check fields against, those absent.
+  std::vector<std::string> missingValidationLists;
 };
 
 // Loads `directory` as CS_Prepare does and says what it found. `keyFile`
@@ -41,6 +51,21 @@ struct DataFolderDiagnosis {
 // default key.
 using DataFolderDiagnoser =
     std::function<DataFolderDiagnosis(const std::string& directory, const std::string& keyFile)>;
+
+// The data key as `kelda data` resolves it: the first line of `keyFile`
+// when one is named, else KELDA_DATA_KEY, else the default key. Fills `key`
+// and `source` (where it came from, for messages), or returns false with
+// `error` set. The key itself is never shown.
+using DataKeyResolver = std::function<bool(const std::string& keyFile, std::string& key,
+                                           std::string& source, std::string& error)>;
+
+// What the data half lends the host half. Either may be empty: without a
+// diagnoser the data folder is not checked, without a resolver --key-file
+// cannot be used.
+struct DataFolderServices {
+  DataFolderDiagnoser diagnose;
+  DataKeyResolver resolveKey;
+};
 
 }  // namespace kelda_tool
 

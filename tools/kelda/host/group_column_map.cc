@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform.h"
+
 namespace kelda_tool {
 namespace {
 
@@ -57,8 +59,7 @@ bool ColumnMap::Add(const std::string& text, std::string& error) {
 }
 
 bool ColumnMap::AddFile(const std::string& path, std::string& error) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                       &std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(path, "rb"), &std::fclose);
   if (!file) {
     error = "cannot read " + path;
     return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -14,16 +15,20 @@
 #include <tbb/global_control.h>
 #include <CLI/CLI.hpp>
 
+#include "data_folder_options.h"
 #include "group_data_folder.h"
 #include "group_input_file.h"
 #include "group_input_options.h"
 #include "group_input_plan.h"
 #include "group_output_options.h"
+#include "group_outputs.h"
 #include "group_pipeline.h"
 #include "group_plugin_host.h"
 #include "group_progress.h"
+#include "group_run_summary.h"
 #include "group_schema_command.h"
 #include "host_commands.h"
+#include "kelda/kelda_2223.h"
 #include "platform.h"
 #include "tool_version.h"
 
@@ -35,7 +40,7 @@ constexpr int kInputProblems = 1;
 constexpr int kUsageOrDataError = 2;
 
 struct GroupOptions {
-  std::string dataDir;
+  DataFolderRequest data;
   std::string mode;
   std::string format;
   unsigned jobs = 0;
@@ -43,6 +48,13 @@ struct GroupOptions {
   GroupOutputOptions out;
   GroupInputOptions in;
 };
+
+constexpr const char* kGroupExamples = R"(Examples:
+  kelda group --data DIR spells.jsonl -o grouped.jsonl
+  kelda group --data DIR --mode NAC clinics.csv -o grouped.csv --rejects rejects.jsonl
+  kelda group --data DIR --output-format csv --extra DGVP --errors errors.csv spells.jsonl
+
+)";
 
 constexpr const char* kGroupFooter = R"(Formats:
   jsonl  One request per line, as the plug-in takes it ("Group", "Spell" with
@@ -57,21 +69,33 @@ constexpr const char* kGroupFooter = R"(Formats:
          before a filled one is sent as "", trailing empty cells are left
          out). --mode gives the "Group"; without it the header tells (see
          CSV headers below). Cells are separated by "," (see --delimiter).
-         The output is CSV,
-         one row per episode: SpellId, Id, Success, DominantServiceLine,
-         DominantNpoc, ServiceLine (codes joined by ";"), Errors (each
-         Field/Message/Value/Index, joined by "|"), then the spell's Success,
-         DominantServiceLine, DominantNpoc and Errors.
   Without --format, the first INPUT's first non-blank line tells: "{" or "["
   means jsonl, anything else csv. Inputs are UTF-8 text (a byte-order mark is
   dropped); gzip inputs (.gz) are read as they are.
 
-A summary goes to standard error at the end; a progress line while running
-when standard error is a terminal (and the results are not written to it).
+Results: as the input's format unless --output-format says otherwise. CSV
+results have one row per episode: SpellId, Id, Success, DominantServiceLine,
+DominantNpoc, ServiceLine (codes joined by ";"), Errors (each
+Field/Message/Value/Index, joined by "|"), then the spell's Success,
+DominantServiceLine, DominantNpoc and Errors, then a column per --extra NAME
+and per --keep-columns name. --errors FILE has one CSV row per error
+(SpellId, EpisodeId, Field, Message, Value, Index), to join on the ids;
+--rejects FILE one JSON object per input problem ("input", "line" or "row",
+"reason", "raw": the text as read, cut to 1 KB).
+
+A summary goes to standard error at the end (-q: none), and as JSON to
+--summary FILE ("-": standard output, when -o names the results' file): the
+inputs, the data folder with its key's source and the release's SHA-256,
+versions, counts per mode, failing episodes, errors with their most frequent
+values, spells per service line and NPoC, time and rate. A progress line
+shows while running when standard error is a terminal (not with -q).
 
 Exit status: 0 success; 1 input problems were counted (requests that are not
-grouping requests, malformed CSV rows, unreadable inputs); 2 usage error, or
-the data folder does not prepare, or the output cannot be written.)";
+grouping requests, malformed CSV rows); 2 usage error, a named input that
+cannot be opened, the data folder does not prepare, or an output cannot be
+written. With exit status 0 or 1, each output file named (-o, --summary,
+--rejects, --errors) is replaced as a whole at the end; with 2, or when
+interrupted, the earlier files stay as they were.)";
 
 std::int64_t TotalKnownSize(const std::vector<std::string>& inputs) {
   std::int64_t total = 0;
@@ -93,74 +117,94 @@ bool OutputIsAnInput(const std::string& output, const std::vector<std::string>& 
   return false;
 }
 
-bool WriteTextFile(const std::string& path, const std::string& text) {
-  ReplacementFile file;
-  int error = 0;
-  if (!file.Open(path, error)) {
-    errno = error;
-    return false;
+// What the summary says besides the counts; warns when nothing was read.
+RunContext DescribeRun(const std::vector<std::string>& inputs, const std::string& dataFolder,
+                       const DataFolderState& data, const GroupSummary& counts,
+                       std::chrono::steady_clock::time_point started,
+                       std::chrono::steady_clock::time_point prepared) {
+  RunContext run;
+  for (const std::string& input : inputs) {
+    run.inputs.push_back({input == "-" ? "<stdin>" : input, InputFile::KnownSize(input)});
   }
-  if (std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size()) {
-    errno = EIO;
-    return false;
+  run.dataFolder = dataFolder;
+  run.keySource = data.keySource;
+  run.release = data.fingerprint;
+  run.toolVersion = ToolVersionText();
+  run.packageVersion = PackageVersion();
+  run.commit = BuildCommit();
+  run.pluginName = CS_PluginName();
+  run.pluginVersionMajor = CS_VersionMjr();
+  run.pluginVersionMinor = CS_VersionMnr();
+  const auto now = std::chrono::steady_clock::now();
+  run.elapsedSeconds = std::chrono::duration<double>(now - started).count();
+  run.prepareSeconds = std::chrono::duration<double>(prepared - started).count();
+  run.warnings = data.warnings;
+  if (counts.spells == 0 && counts.invalidRequests == 0) {
+    std::fprintf(stderr, "kelda group: warning: no spells read\n");
+    run.warnings.push_back("no spells read");
   }
-  return file.Commit();
+  return run;
 }
 
-int RunGroup(const GroupOptions& options, const DataFolderDiagnoser& diagnose) {
-  if (!PreparePlugin(options.dataDir)) {
-    ReportDataFolderProblem("kelda group", options.dataDir, diagnose);
-    return kUsageOrDataError;
+// Opens every named input, so that a missing or unreadable one stops the
+// run before any output is created.
+bool OpenInputs(RunInputs& inputs) {
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    std::string error;
+    if (inputs.Get(i, error) == nullptr) {
+      std::fprintf(stderr, "kelda group: cannot read %s: %s\n", inputs.name(i).c_str(),
+                   error.c_str());
+      return false;
+    }
   }
+  return true;
+}
 
+int RunGroup(const GroupOptions& options, const DataFolderServices& services) {
+  const auto started = std::chrono::steady_clock::now();
   const std::vector<std::string> paths =
       options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs;
   RunInputs inputs(paths);
+  if (!OpenInputs(inputs)) return kUsageOrDataError;
+
+  DataFolderState dataState;
+  if (!PrepareDataFolder("kelda group", options.data, services, dataState)) {
+    return kUsageOrDataError;
+  }
+  const auto prepared = std::chrono::steady_clock::now();
+
+  if (!options.out.output.empty() && options.out.output != "-" &&
+      OutputIsAnInput(options.out.output, paths)) {
+    std::fprintf(stderr, "kelda group: the output %s is also an input\n",
+                 options.out.output.c_str());
+    return kUsageOrDataError;
+  }
+  // Before the inputs are looked into (which --sort makes long), so that a
+  // path that cannot be written stops the run at once.
+  GroupOutputs outputs;
+  if (!outputs.Open(options.out)) return kUsageOrDataError;
+
   InputPlan plan;
   PipelineSettings settings;
-  int prepared = PrepareInputs(inputs, options.mode, options.format, options.in, SchemaText(), plan,
-                               settings.earlierProblems, stderr);
-  if (prepared != kSuccess) return prepared;
+  int planned = PrepareInputs(inputs, options.mode, options.format, options.in, SchemaText(), plan,
+                              settings.earlierProblems, stderr);
+  if (planned != kSuccess) return outputs.Finish(planned);
   settings.inputs = &inputs;
   settings.plan = &plan;
+  if (!ChooseOutputs(options.out, plan.format, settings)) return outputs.Finish(kUsageOrDataError);
   settings.jobs =
       options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   settings.messages = stderr;
-
-  std::FILE* rejects = nullptr;
-  ReplacementFile rejectsOutput;
-  if (!options.out.rejectsFile.empty()) {
-    int error = 0;
-    if (!rejectsOutput.Open(options.out.rejectsFile, error)) {
-      std::fprintf(stderr, "kelda group: cannot write %s: %s\n", options.out.rejectsFile.c_str(),
-                   std::strerror(error));
-      return kUsageOrDataError;
-    }
-    rejects = rejectsOutput.stream();
+  settings.output = outputs.results();
+  if (outputs.errors() != nullptr) settings.errors = outputs.errors()->stream();
+  std::unique_ptr<RejectsFile> rejects;
+  if (outputs.rejects() != nullptr) {
+    rejects = std::make_unique<RejectsFile>(outputs.rejects()->stream());
+    settings.rejects = rejects.get();
   }
-  RejectsFile rejectsFile(rejects);
-  if (rejects != nullptr) settings.rejects = &rejectsFile;
-
-  std::FILE* output = stdout;
-  ReplacementFile outputFile;
-  if (!options.out.output.empty() && options.out.output != "-") {
-    if (OutputIsAnInput(options.out.output, paths)) {
-      std::fprintf(stderr, "kelda group: the output %s is also an input\n",
-                   options.out.output.c_str());
-      return kUsageOrDataError;
-    }
-    int error = 0;
-    if (!outputFile.Open(options.out.output, error)) {
-      std::fprintf(stderr, "kelda group: cannot write %s: %s\n", options.out.output.c_str(),
-                   std::strerror(error));
-      return kUsageOrDataError;
-    }
-    output = outputFile.stream();
-  }
-  settings.output = output;
   // Results scrolling by on the same terminal would break the status line.
-  bool showProgress =
-      ProgressMeter::StderrIsTerminal() && !(output == stdout && ProgressMeter::StdoutIsTerminal());
+  bool showProgress = !options.out.quiet && ProgressMeter::StderrIsTerminal() &&
+                      !(outputs.resultsToStandardOutput() && ProgressMeter::StdoutIsTerminal());
   ProgressMeter progress(stderr, showProgress, TotalKnownSize(paths));
   settings.progress = &progress;
 
@@ -170,55 +214,62 @@ int RunGroup(const GroupOptions& options, const DataFolderDiagnoser& diagnose) {
   tbb::task_scheduler_handle scheduler(tbb::attach{});
   PipelineOutcome outcome = RunGroupPipeline(settings);
   tbb::finalize(scheduler, std::nothrow);
-  bool outputFailed = outcome.outputFailed;
-  // A run whose output failed leaves an existing file as it was.
-  if (output != stdout && (outputFailed || !outputFile.Commit())) outputFailed = true;
-  bool rejectsFailed = outcome.rejectsFailed;
-  if (rejects != nullptr && (rejectsFailed || !rejectsOutput.Commit())) rejectsFailed = true;
 
   for (const std::string& warning : outcome.summary.notes.Warnings()) {
     std::fprintf(stderr, "kelda group: %s\n", warning.c_str());
   }
-  if (!options.out.quiet) std::fputs(outcome.summary.Text().c_str(), stderr);
+  const RunContext run =
+      DescribeRun(paths, options.data.directory, dataState, outcome.summary, started, prepared);
+  if (!options.out.quiet) std::fputs(SummaryText(outcome.summary, run).c_str(), stderr);
   int status = outcome.summary.inputProblems > 0 ? kInputProblems : kSuccess;
-  if (!options.out.summaryFile.empty() &&
-      !WriteTextFile(options.out.summaryFile, outcome.summary.Json(ToolVersionText()))) {
-    std::fprintf(stderr, "kelda group: cannot write %s: %s\n", options.out.summaryFile.c_str(),
-                 std::strerror(errno));
+  if (outputs.summary() != nullptr) {
+    const std::string json = SummaryJson(outcome.summary, run);
+    if (std::fwrite(json.data(), 1, json.size(), outputs.summary()->stream()) != json.size()) {
+      std::fprintf(stderr, "kelda group: writing %s failed\n",
+                   outputs.summary()->DisplayName().c_str());
+      status = kUsageOrDataError;
+    }
+  }
+  if (outcome.errorsFailed) {
+    std::fprintf(stderr, "kelda group: writing %s failed\n", options.out.errorsFile.c_str());
     status = kUsageOrDataError;
   }
-  if (rejectsFailed) {
+  if (outcome.rejectsFailed) {
     std::fprintf(stderr, "kelda group: writing %s failed\n", options.out.rejectsFile.c_str());
     status = kUsageOrDataError;
   }
-  if (outputFailed) {
-    std::fprintf(stderr, "kelda group: writing %s failed\n",
-                 output == stdout ? "standard output" : options.out.output.c_str());
+  if (outcome.outputFailed) {
+    std::fprintf(
+        stderr, "kelda group: writing %s failed\n",
+        outputs.resultsToStandardOutput() ? "standard output" : options.out.output.c_str());
     status = kUsageOrDataError;
   }
-  return status;
+  return outputs.Finish(status);
 }
 
-void RegisterGroup(CLI::App& app, Handler& run, const DataFolderDiagnoser& diagnose) {
+void RegisterGroup(CLI::App& app, Handler& run, const DataFolderServices& services) {
   auto options = std::make_shared<GroupOptions>();
   CLI::App* group = app.add_subcommand("group", "Group spells from JSON lines or CSV files");
-  group->add_option("--data", options->dataDir, "Folder holding the six enciphered data files")
-      ->required()
-      ->type_name("DIR");
-  group->add_option("--mode", options->mode, "Grouping mode; see Formats below")
-      ->check(CLI::IsMember({"APC", "NAC"}));
-  group->add_option("--format", options->format, "Input format; see Formats below")
-      ->check(CLI::IsMember({"jsonl", "csv"}));
-  group->add_option("-j,--jobs", options->jobs, "Grouping threads (default: all cores)")
-      ->check(CLI::Range(1u, 4096u));
+  AddDataFolderOptions(*group, options->data);
+  group->add_option("--mode", options->mode, "APC or NAC, in any case; see Formats below")
+      ->type_name("MODE")
+      ->transform(CLI::IsMember({"APC", "NAC"}, CLI::ignore_case).description(""));
+  group->add_option("--format", options->format, "Input format, jsonl or csv; see Formats below")
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember({"jsonl", "csv"}).description(""));
+  group->add_option("-j,--jobs", options->jobs, "Grouping threads, 1 to 4096 (default: all cores)")
+      ->type_name("N")
+      ->check(CLI::Range(1u, 4096u).description(""));
   AddGroupOutputOptions(*group, options->out);
   AddGroupInputOptions(*group, options->in);
-  group->add_option("INPUT", options->inputs, "Input files; - or none reads standard input");
-  group->footer(std::string(kGroupFooter) + "\n\n" + kGroupInputHelp);
-  group->callback([&run, options, diagnose] {
-    run = [options, diagnose] {
+  group->add_option("INPUT", options->inputs, "Input files; - or none reads standard input")
+      ->type_name("FILE");
+  group->footer(std::string(kGroupExamples) + kGroupFooter + "\n\n" + kGroupInputHelp + "\n\n" +
+                kDataKeyHelp);
+  group->callback([&run, options, services] {
+    run = [options, services] {
       try {
-        return RunGroup(*options, diagnose);
+        return RunGroup(*options, services);
       } catch (const std::exception& error) {
         std::fprintf(stderr, "kelda group: %s\n", error.what());
         return kUsageOrDataError;
@@ -229,9 +280,9 @@ void RegisterGroup(CLI::App& app, Handler& run, const DataFolderDiagnoser& diagn
 
 }  // namespace
 
-void RegisterGroupCommands(CLI::App& app, Handler& run, const DataFolderDiagnoser& diagnose) {
-  RegisterGroup(app, run, diagnose);
-  RegisterSchemaCommand(app, run, diagnose);
+void RegisterGroupCommands(CLI::App& app, Handler& run, const DataFolderServices& services) {
+  RegisterGroup(app, run, services);
+  RegisterSchemaCommand(app, run, services);
 }
 
 }  // namespace kelda_tool

@@ -186,6 +186,7 @@ CsvHeaderReading ReadCsvHeader(const CsvRow& header, const GroupSchema& schema,
 
   CsvLayout& layout = reading.layout;
   layout.columnCount = header.size();
+  layout.columns = header;
   std::vector<std::vector<std::pair<std::uint64_t, std::size_t>>> numbered;
   for (std::size_t i = 0; i < targets.size(); ++i) {
     const Target& target = targets[i];

@@ -20,59 +20,6 @@ const std::string& Cell(const CsvRow& row, std::size_t column) {
   return column < row.size() ? row[column] : kMissing;
 }
 
-std::string StringMember(const rapidjson::Value& object, const char* name) {
-  if (!object.IsObject()) return std::string();
-  auto found = object.FindMember(name);
-  if (found == object.MemberEnd()) return std::string();
-  if (found->value.IsString()) {
-    return std::string(found->value.GetString(), found->value.GetStringLength());
-  }
-  if (found->value.IsBool()) return found->value.GetBool() ? "true" : "false";
-  return std::string();
-}
-
-std::string JoinedList(const rapidjson::Value& object, const char* name) {
-  std::string joined;
-  if (!object.IsObject()) return joined;
-  auto found = object.FindMember(name);
-  if (found == object.MemberEnd() || !found->value.IsArray()) return joined;
-  for (const auto& code : found->value.GetArray()) {
-    if (!code.IsString()) continue;
-    if (!joined.empty()) joined += ';';
-    joined.append(code.GetString(), code.GetStringLength());
-  }
-  return joined;
-}
-
-// Each error as Field/Message/Value/Index, joined by "|".
-std::string JoinedErrors(const rapidjson::Value& object) {
-  std::string joined;
-  if (!object.IsObject()) return joined;
-  auto found = object.FindMember("Errors");
-  if (found == object.MemberEnd() || !found->value.IsArray()) return joined;
-  for (const auto& error : found->value.GetArray()) {
-    if (!joined.empty()) joined += '|';
-    joined += StringMember(error, "Field") + '/' + StringMember(error, "Message") + '/' +
-              StringMember(error, "Value") + '/' + StringMember(error, "Index");
-  }
-  return joined;
-}
-
-// RFC 4180: a cell holding a comma, a quote or a line break is quoted, and
-// its quotes doubled.
-void AppendCell(const std::string& cell, std::string& out) {
-  if (cell.find_first_of(",\"\r\n") == std::string::npos) {
-    out += cell;
-    return;
-  }
-  out += '"';
-  for (char c : cell) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
-
 }  // namespace
 
 bool CsvLayout::FromHeader(const CsvRow& header, CsvLayout& layout, std::string& error) {
@@ -138,45 +85,6 @@ std::string BuildCsvRequest(const std::string& group, const std::vector<CsvEpiso
   writer.EndObject();
   writer.EndObject();
   return std::string(buffer.GetString(), buffer.GetSize());
-}
-
-const char* CsvResultHeader() {
-  return "SpellId,Id,Success,DominantServiceLine,DominantNpoc,ServiceLine,Errors,"
-         "SpellSuccess,SpellDominantServiceLine,SpellDominantNpoc,SpellErrors\n";
-}
-
-void AppendCsvResultRows(const rapidjson::Value& response, const std::string& spellId,
-                         std::string& out) {
-  if (!response.IsObject()) return;
-  auto episodes = response.FindMember("Episodes");
-  if (episodes == response.MemberEnd() || !episodes->value.IsArray()) return;
-  std::string spellPart = StringMember(response, "Success");
-  std::string spellTail;
-  AppendCell(spellPart, spellTail);
-  spellTail += ',';
-  AppendCell(StringMember(response, "DominantServiceLine"), spellTail);
-  spellTail += ',';
-  AppendCell(StringMember(response, "DominantNpoc"), spellTail);
-  spellTail += ',';
-  AppendCell(JoinedErrors(response), spellTail);
-  for (const auto& episode : episodes->value.GetArray()) {
-    AppendCell(spellId, out);
-    out += ',';
-    AppendCell(StringMember(episode, "Id"), out);
-    out += ',';
-    AppendCell(StringMember(episode, "Success"), out);
-    out += ',';
-    AppendCell(StringMember(episode, "DominantServiceLine"), out);
-    out += ',';
-    AppendCell(StringMember(episode, "DominantNpoc"), out);
-    out += ',';
-    AppendCell(JoinedList(episode, "ServiceLine"), out);
-    out += ',';
-    AppendCell(JoinedErrors(episode), out);
-    out += ',';
-    out += spellTail;
-    out += '\n';
-  }
 }
 
 }  // namespace kelda_tool

@@ -39,6 +39,9 @@ struct CsvLayout {
   static bool FromHeader(const CsvRow& header, CsvLayout& layout, std::string& error);
 
   std::size_t columnCount = 0;
+  // The header's titles as read. The output side carries input columns into
+  // the results by these names (--keep-columns): keep them the header's.
+  std::vector<std::string> columns;
   std::size_t spellIdColumn = 0;
   std::vector<SingleField> singles;
   std::vector<ListField> lists;             // in order of first appearance
@@ -62,14 +65,6 @@ struct CsvEpisodeRow {
 std::string BuildCsvRequest(const std::string& group, const std::vector<CsvEpisodeRow>& rows,
                             const ValueNormaliser* normaliser = nullptr,
                             InputNotes* notes = nullptr);
-
-// The header of the CSV result, one row per episode.
-const char* CsvResultHeader();
-
-// Appends one result row per episode of `response`, the answer to a request
-// built by BuildCsvRequest for the spell `spellId`.
-void AppendCsvResultRows(const rapidjson::Value& response, const std::string& spellId,
-                         std::string& out);
 
 }  // namespace kelda_tool
 

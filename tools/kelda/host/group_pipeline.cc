@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include <rapidjson/document.h>
@@ -29,6 +30,8 @@
 #include "group_input_file.h"
 #include "group_json_request.h"
 #include "group_plugin_host.h"
+#include "group_request_extras.h"
+#include "group_request_mode.h"
 #include "group_spell_source.h"
 
 namespace kelda_tool {
@@ -50,6 +53,9 @@ struct WorkBatch {
   std::uint64_t bytesRead = 0;  // of all inputs, once this batch was read
   std::vector<InputProblem> problems;
   std::string output;
+  std::string errors;  // rows of the errors file
+  // Kept columns (--keep-columns) a CSV input's header lacks, by input.
+  std::vector<std::pair<std::size_t, std::string>> missingKept;
   GroupSummary summary;
   std::vector<char> response;
 
@@ -57,6 +63,8 @@ struct WorkBatch {
     count = 0;
     problems.clear();
     output.clear();
+    errors.clear();
+    missingKept.clear();
     summary = GroupSummary();
   }
 };
@@ -99,6 +107,32 @@ class SpellReader {
   bool ended_ = false;
 };
 
+// The CSV result rows and error rows of one answer. The spell's Id: the
+// input's SpellId for CSV, else the answer's, else the request's.
+void AppendRows(const PipelineSettings& settings, const SpellWork& work,
+                const rapidjson::Value& response, const RequestFacts& facts, WorkBatch& batch) {
+  std::string spellId = facts.spellId;
+  std::vector<std::vector<std::string>> kept;
+  if (!work.csvRows.empty()) {
+    spellId = work.csvRows.front().SpellId();
+    if (!settings.columns.kept.empty()) {
+      for (const CsvEpisodeRow& row : work.csvRows) {
+        std::vector<std::string> missing;
+        kept.push_back(KeptCells(*row.layout, {row.cells}, settings.columns.kept, missing).front());
+        for (std::string& name : missing)
+          batch.missingKept.emplace_back(row.input, std::move(name));
+      }
+    }
+  } else if (response.IsObject()) {
+    auto id = response.FindMember("Id");
+    if (id != response.MemberEnd() && id->value.IsString()) spellId = id->value.GetString();
+  }
+  if (settings.outputFormat == OutputFormat::Csv) {
+    AppendCsvResultRows(response, spellId, batch.output, settings.columns, kept);
+  }
+  if (settings.errors != nullptr) AppendCsvErrorRows(response, spellId, batch.errors);
+}
+
 void GroupBatch(const PipelineSettings& settings, const JsonRequestPreparer& preparer,
                 WorkBatch& batch) {
   const InputPlan& plan = *settings.plan;
@@ -128,8 +162,13 @@ void GroupBatch(const PipelineSettings& settings, const JsonRequestPreparer& pre
           break;
       }
     }
+    std::string withExtras;
+    if (!settings.extraEpisodeItems.empty()) {
+      withExtras = WithExtraEpisodeItems(*sent, settings.extraEpisodeItems);
+      sent = &withExtras;
+    }
     std::size_t length = GroupRequest(sent->c_str(), batch.response);
-    if (!csv) {
+    if (settings.outputFormat == OutputFormat::JsonLines) {
       batch.output.append(batch.response.data(), length);
       batch.output += '\n';
     }
@@ -143,26 +182,55 @@ void GroupBatch(const PipelineSettings& settings, const JsonRequestPreparer& pre
     response.ParseInsitu(batch.response.data());
     if (response.HasParseError()) response.SetObject();
 
+    // What the answer does not say: the mode, and for a spell that was not
+    // grouped, its Id.
+    const bool rows = settings.outputFormat == OutputFormat::Csv || settings.errors != nullptr;
+    const RequestFacts facts = plan.group.empty() || (rows && !csv)
+                                   ? ReadRequestFacts(*sent, rows && !csv)
+                                   : RequestFacts();
     std::uint64_t invalidBefore = batch.summary.invalidRequests;
-    batch.summary.CountResponse(response);
+    batch.summary.CountResponse(response, plan.group.empty() ? facts.group : plan.group);
     if (batch.summary.invalidRequests != invalidBefore) {
       batch.problems.push_back(InputProblem::AtLine(
           inputName, work.line, "not a grouping request: " + ExplainInvalidRequest(*sent), *sent));
     }
-    if (csv && !work.csvRows.empty()) {
-      AppendCsvResultRows(response, work.csvRows.front().SpellId(), batch.output);
-    }
+    if (rows) AppendRows(settings, work, response, facts, batch);
   }
 }
 
 }  // namespace
 
+std::string WithGroup(const std::string& request, const std::string& group) {
+  rapidjson::Document document;
+  document.Parse(request.c_str());
+  if (document.HasParseError() || !document.IsObject()) return request;
+  auto found = document.FindMember("Group");
+  if (found != document.MemberEnd()) {
+    found->value.SetString(group.c_str(), static_cast<rapidjson::SizeType>(group.size()),
+                           document.GetAllocator());
+  } else {
+    rapidjson::Value value(group.c_str(), static_cast<rapidjson::SizeType>(group.size()),
+                           document.GetAllocator());
+    document.AddMember("Group", value, document.GetAllocator());
+  }
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  document.Accept(writer);
+  return std::string(buffer.GetString(), buffer.GetSize());
+}
+
 PipelineOutcome RunGroupPipeline(const PipelineSettings& settings) {
   PipelineOutcome outcome;
-  if (settings.plan->format == InputFormat::Csv) {
-    const char* header = CsvResultHeader();
-    if (std::fputs(header, settings.output) < 0) outcome.outputFailed = true;
+  if (settings.outputFormat == OutputFormat::Csv &&
+      std::fputs(CsvResultHeader(settings.columns).c_str(), settings.output) < 0) {
+    outcome.outputFailed = true;
   }
+  if (settings.errors != nullptr && std::fputs(CsvErrorsHeader(), settings.errors) < 0) {
+    outcome.errorsFailed = true;
+  }
+  // Each (input, column) told once.
+  std::set<std::pair<std::size_t, std::string>> missingKeptTold;
+  std::uint64_t keptColumnProblems = 0;  // counted by the write stage
 
   SpellReader reader(settings);
   JsonRequestPreparer::Settings preparing;
@@ -207,6 +275,19 @@ PipelineOutcome RunGroupPipeline(const PipelineSettings& settings) {
                                               settings.output) != batch->output.size()) {
       outcome.outputFailed = true;
     }
+    if (settings.errors != nullptr && !batch->errors.empty() &&
+        std::fwrite(batch->errors.data(), 1, batch->errors.size(), settings.errors) !=
+            batch->errors.size()) {
+      outcome.errorsFailed = true;
+    }
+    for (auto& missing : batch->missingKept) {
+      if (!missingKeptTold.insert(missing).second) continue;
+      batch->problems.push_back(
+          InputProblem::ForInput(settings.inputs->name(missing.first),
+                                 "the header has no column \"" + missing.second +
+                                     "\" to keep (--keep-columns); its cells are left empty"));
+      ++keptColumnProblems;
+    }
     if (!batch->problems.empty() && messagesShown < kMessagesShown &&
         settings.progress != nullptr) {
       settings.progress->Finish();
@@ -244,7 +325,7 @@ PipelineOutcome RunGroupPipeline(const PipelineSettings& settings) {
   // The stages' results, taken under their locks for the same reason.
   std::lock_guard<std::mutex> readDone(readStage);
   std::lock_guard<std::mutex> writeDone(writeStage);
-  outcome.summary.inputProblems += sourceProblems;
+  outcome.summary.inputProblems += sourceProblems + keptColumnProblems;
   if (messagesShown > kMessagesShown && settings.messages != nullptr) {
     std::fprintf(settings.messages, "%s%llu more input problems not shown%s\n", kPrefix,
                  static_cast<unsigned long long>(messagesShown - kMessagesShown),

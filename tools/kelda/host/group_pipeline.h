@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "group_csv_results.h"
 #include "group_input_plan.h"
 #include "group_input_problem.h"
 #include "group_progress.h"
@@ -14,6 +15,10 @@
 
 namespace kelda_tool {
 
+// The results' form, whatever the input's: the plug-in's answers as JSON
+// lines, or CSV rows (group_csv_results.h).
+enum class OutputFormat { JsonLines, Csv };
+
 struct PipelineSettings {
   RunInputs* inputs = nullptr;      // read in this order
   const InputPlan* plan = nullptr;  // how; its format, its "Group"
@@ -21,9 +26,13 @@ struct PipelineSettings {
   // first.
   std::vector<InputProblem> earlierProblems;
   unsigned jobs = 1;
-  std::FILE* output = nullptr;     // results, in input order
-  std::FILE* messages = nullptr;   // problems with the input, as they are met
-  RejectsFile* rejects = nullptr;  // when given, every problem with the input
+  std::FILE* output = nullptr;  // results, in input order
+  OutputFormat outputFormat = OutputFormat::JsonLines;
+  CsvResultColumns columns;                    // CSV results: --extra, --keep-columns
+  std::vector<std::string> extraEpisodeItems;  // added to every request (--extra)
+  std::FILE* errors = nullptr;                 // when given, one CSV row per error
+  std::FILE* messages = nullptr;               // problems with the input, as they are met
+  RejectsFile* rejects = nullptr;              // when given, every problem with the input
   ProgressMeter* progress = nullptr;
 };
 
@@ -31,7 +40,12 @@ struct PipelineOutcome {
   GroupSummary summary;
   bool outputFailed = false;   // a write to `output` failed
   bool rejectsFailed = false;  // a write to `rejects` failed
+  bool errorsFailed = false;   // a write to `errors` failed
 };
+
+// The request with its "Group" replaced by `group`; unchanged when it is
+// not a JSON object.
+std::string WithGroup(const std::string& request, const std::string& group);
 
 // Groups every spell of the inputs on `jobs` threads and writes the results
 // in input order. Reads, groups and writes in batches, so memory stays

@@ -8,6 +8,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include "data_folder_options.h"
 #include "group_data_folder.h"
 #include "group_plugin_host.h"
 
@@ -15,7 +16,7 @@ namespace kelda_tool {
 namespace {
 
 struct SchemaOptions {
-  std::string dataDir;
+  DataFolderRequest data;
   bool pretty = false;
 };
 
@@ -31,11 +32,9 @@ std::string Indented(const std::string& compact) {
   return std::string(buffer.GetString(), buffer.GetSize());
 }
 
-int RunSchema(const SchemaOptions& options, const DataFolderDiagnoser& diagnose) {
-  if (!PreparePlugin(options.dataDir)) {
-    ReportDataFolderProblem("kelda schema", options.dataDir, diagnose);
-    return 2;
-  }
+int RunSchema(const SchemaOptions& options, const DataFolderServices& services) {
+  DataFolderState state;
+  if (!PrepareDataFolder("kelda schema", options.data, services, state)) return 2;
   std::string schema = SchemaText();
   if (options.pretty) schema = Indented(schema);
   schema += '\n';
@@ -49,16 +48,21 @@ int RunSchema(const SchemaOptions& options, const DataFolderDiagnoser& diagnose)
 
 }  // namespace
 
-void RegisterSchemaCommand(CLI::App& app, Handler& run, const DataFolderDiagnoser& diagnose) {
+void RegisterSchemaCommand(CLI::App& app, Handler& run, const DataFolderServices& services) {
   auto options = std::make_shared<SchemaOptions>();
   CLI::App* schema = app.add_subcommand("schema", "Print the plug-in's schema document");
-  schema->add_option("--data", options->dataDir, "Folder holding the six enciphered data files")
-      ->required()
-      ->type_name("DIR");
+  AddDataFolderOptions(*schema, options->data);
   schema->add_flag("--pretty", options->pretty, "Indent the document");
-  schema->footer("Exit status: 0 success; 2 usage error, or the data folder does not prepare.");
-  schema->callback([&run, options, diagnose] {
-    run = [options, diagnose] { return RunSchema(*options, diagnose); };
+  schema->footer(
+      "Examples:\n"
+      "  kelda schema --data DIR --pretty\n"
+      "  kelda schema --data DIR --key-file release.key > schema.json\n\n"
+      "The data folder is checked as `kelda group` checks it.\n"
+      "Exit status: 0 success; 2 usage error, or the data folder does not prepare or loads\n"
+      "incompletely (--allow-incomplete-data goes on with a warning).\n\n" +
+      std::string(kDataKeyHelp));
+  schema->callback([&run, options, services] {
+    run = [options, services] { return RunSchema(*options, services); };
   });
 }
 

@@ -8,10 +8,10 @@
 
 namespace kelda_tool {
 
-// `kelda schema --data DIR [--pretty]`: prepares the plug-in and prints its
-// schema document, compact or indented; `diagnose` explains a data folder
-// that does not prepare.
-void RegisterSchemaCommand(CLI::App& app, Handler& run, const DataFolderDiagnoser& diagnose);
+// `kelda schema --data DIR [--pretty]`: prepares the plug-in, checks the
+// data folder as `kelda group` does, and prints the schema document,
+// compact or indented.
+void RegisterSchemaCommand(CLI::App& app, Handler& run, const DataFolderServices& services);
 
 }  // namespace kelda_tool
 

@@ -1,28 +1,12 @@
 #include "group_summary.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
-
 namespace kelda_tool {
 namespace {
-
-using Counted = std::pair<std::string, std::uint64_t>;
-
-// The text report names the most frequent ones; the JSON summary all.
-constexpr std::size_t kServiceLinesShown = 20;
-
-// Largest count first; equal counts by key, so the report is stable.
-std::vector<Counted> SortedByCount(const std::unordered_map<std::string, std::uint64_t>& counts) {
-  std::vector<Counted> sorted(counts.begin(), counts.end());
-  std::sort(sorted.begin(), sorted.end(), [](const Counted& a, const Counted& b) {
-    return a.second != b.second ? a.second > b.second : a.first < b.first;
-  });
-  return sorted;
-}
 
 std::string StringMember(const rapidjson::Value& object, const char* name) {
   auto found = object.FindMember(name);
@@ -41,140 +25,120 @@ const rapidjson::Value* ArrayMember(const rapidjson::Value& object, const char* 
   return &found->value;
 }
 
-void CountErrors(const rapidjson::Value& record,
-                 std::unordered_map<std::string, std::uint64_t>& errors) {
+void CountErrors(const rapidjson::Value& record, GroupSummary& summary) {
   const rapidjson::Value* list = ArrayMember(record, "Errors");
   if (list == nullptr) return;
   for (const auto& error : list->GetArray()) {
     if (!error.IsObject()) continue;
-    ++errors[StringMember(error, "Field") + '\t' + StringMember(error, "Message")];
+    const std::string key = StringMember(error, "Field") + '\t' + StringMember(error, "Message");
+    ++summary.errors[key];
+    summary.errorValues[key].Add(StringMember(error, "Value"), 1);
   }
 }
 
-std::string ServiceLineLabel(const std::string& code) { return code.empty() ? "(none)" : code; }
+bool HasServiceLine(const rapidjson::Value& episode) {
+  const rapidjson::Value* lines = ArrayMember(episode, "ServiceLine");
+  return (lines != nullptr && !lines->Empty()) ||
+         !StringMember(episode, "DominantServiceLine").empty();
+}
 
 }  // namespace
 
-void GroupSummary::CountResponse(const rapidjson::Value& response) {
+void GroupSummary::ErrorValues::Add(const std::string& value, std::uint64_t count) {
+  counts[value] += count;
+  if (counts.size() <= 2 * kKept) return;
+  // Keep the kKept most frequent.
+  std::vector<std::uint64_t> sizes;
+  sizes.reserve(counts.size());
+  for (const auto& entry : counts) sizes.push_back(entry.second);
+  std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(kKept), sizes.end(),
+                   std::greater<std::uint64_t>());
+  const std::uint64_t threshold = sizes[kKept];
+  for (auto entry = counts.begin(); entry != counts.end();) {
+    if (entry->second <= threshold) {
+      dropped = std::max(dropped, entry->second);
+      entry = counts.erase(entry);
+    } else {
+      ++entry;
+    }
+  }
+  approximate = true;
+}
+
+void GroupSummary::ErrorValues::Merge(const ErrorValues& other) {
+  approximate = approximate || other.approximate;
+  dropped = std::max(dropped, other.dropped);
+  for (const auto& entry : other.counts) Add(entry.first, entry.second);
+}
+
+void GroupSummary::CountResponse(const rapidjson::Value& response, const std::string& mode) {
   if (!response.IsObject() || response.MemberCount() == 0) {
     ++invalidRequests;
     ++inputProblems;
     return;
   }
   ++spells;
+  ModeCounts& modeCounts = modes[mode];
+  ++modeCounts.spells;
   auto success = response.FindMember("Success");
   if (success == response.MemberEnd() || !success->value.IsTrue()) ++spellsNotSuccessful;
-  CountErrors(response, errors);
+  CountErrors(response, *this);
 
-  bool spellHasDominant = HasStringMember(response, "DominantServiceLine");
+  // A NAC answer has no dominant service line of its own: its first
+  // episode stands for the spell.
+  const bool spellHasDominant = HasStringMember(response, "DominantServiceLine");
   std::string dominant = StringMember(response, "DominantServiceLine");
+  std::string npoc = StringMember(response, "DominantNpoc");
+  bool failingEpisode = false;
+  bool serviceLine = false;
   const rapidjson::Value* list = ArrayMember(response, "Episodes");
   if (list != nullptr) {
     bool first = true;
     for (const auto& episode : list->GetArray()) {
       if (!episode.IsObject()) continue;
       ++episodes;
+      ++modeCounts.episodes;
+      auto episodeSuccess = episode.FindMember("Success");
+      if (episodeSuccess == episode.MemberEnd() || !episodeSuccess->value.IsTrue()) {
+        failingEpisode = true;
+      }
+      serviceLine = serviceLine || HasServiceLine(episode);
       const rapidjson::Value* episodeErrors = ArrayMember(episode, "Errors");
       if (episodeErrors != nullptr && !episodeErrors->Empty()) ++episodesWithErrors;
-      CountErrors(episode, errors);
-      if (first && !spellHasDominant) dominant = StringMember(episode, "DominantServiceLine");
+      CountErrors(episode, *this);
+      if (first && !spellHasDominant) {
+        dominant = StringMember(episode, "DominantServiceLine");
+        npoc = StringMember(episode, "DominantNpoc");
+      }
       first = false;
     }
   }
+  if (failingEpisode) ++spellsWithFailingEpisode;
+  if (!serviceLine) ++spellsWithoutServiceLine;
   ++spellsByServiceLine[dominant];
+  ++spellsByNpoc[npoc];
 }
 
 void GroupSummary::Merge(const GroupSummary& other) {
   spells += other.spells;
   episodes += other.episodes;
   spellsNotSuccessful += other.spellsNotSuccessful;
+  spellsWithFailingEpisode += other.spellsWithFailingEpisode;
+  spellsWithoutServiceLine += other.spellsWithoutServiceLine;
   episodesWithErrors += other.episodesWithErrors;
   invalidRequests += other.invalidRequests;
   inputProblems += other.inputProblems;
+  for (const auto& entry : other.modes) {
+    modes[entry.first].spells += entry.second.spells;
+    modes[entry.first].episodes += entry.second.episodes;
+  }
   for (const auto& entry : other.errors) errors[entry.first] += entry.second;
-  for (const auto& entry : other.spellsByServiceLine)
+  for (const auto& entry : other.errorValues) errorValues[entry.first].Merge(entry.second);
+  for (const auto& entry : other.spellsByServiceLine) {
     spellsByServiceLine[entry.first] += entry.second;
+  }
+  for (const auto& entry : other.spellsByNpoc) spellsByNpoc[entry.first] += entry.second;
   notes.Merge(other.notes);
-}
-
-std::string GroupSummary::Text() const {
-  std::string text;
-  text += "spells: " + std::to_string(spells) + "\n";
-  text += "episodes: " + std::to_string(episodes) + "\n";
-  text += "spells not successful: " + std::to_string(spellsNotSuccessful) + "\n";
-  text += "episodes that failed validation: " + std::to_string(episodesWithErrors) + "\n";
-  text += "input problems: " + std::to_string(inputProblems) + " (" +
-          std::to_string(invalidRequests) + " invalid requests)\n";
-  if (!errors.empty()) {
-    text += "errors by field and message:\n";
-    for (const auto& entry : SortedByCount(errors)) {
-      std::size_t tab = entry.first.find('\t');
-      text += "  " + std::to_string(entry.second) + "  " + entry.first.substr(0, tab) + ": " +
-              entry.first.substr(tab + 1) + "\n";
-    }
-  }
-  if (!spellsByServiceLine.empty()) {
-    text += "spells per dominant service line:\n";
-    std::vector<Counted> sorted = SortedByCount(spellsByServiceLine);
-    std::size_t shown = std::min(sorted.size(), kServiceLinesShown);
-    for (std::size_t i = 0; i < shown; ++i) {
-      text +=
-          "  " + std::to_string(sorted[i].second) + "  " + ServiceLineLabel(sorted[i].first) + "\n";
-    }
-    if (sorted.size() > shown) {
-      text += "  (" + std::to_string(sorted.size() - shown) +
-              " more service lines; --summary FILE lists them all)\n";
-    }
-  }
-  text += notes.SummaryText();
-  return text;
-}
-
-std::string GroupSummary::Json(const std::string& version) const {
-  rapidjson::StringBuffer buffer;
-  rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
-  writer.SetIndent(' ', 2);
-  writer.StartObject();
-  if (!version.empty()) {
-    writer.Key("version");
-    writer.String(version);
-  }
-  writer.Key("spells");
-  writer.Uint64(spells);
-  writer.Key("episodes");
-  writer.Uint64(episodes);
-  writer.Key("spellsNotSuccessful");
-  writer.Uint64(spellsNotSuccessful);
-  writer.Key("episodesFailedValidation");
-  writer.Uint64(episodesWithErrors);
-  writer.Key("inputProblems");
-  writer.Uint64(inputProblems);
-  writer.Key("invalidRequests");
-  writer.Uint64(invalidRequests);
-  writer.Key("errors");
-  writer.StartArray();
-  for (const auto& entry : SortedByCount(errors)) {
-    std::size_t tab = entry.first.find('\t');
-    writer.StartObject();
-    writer.Key("Field");
-    writer.String(entry.first.substr(0, tab));
-    writer.Key("Message");
-    writer.String(entry.first.substr(tab + 1));
-    writer.Key("count");
-    writer.Uint64(entry.second);
-    writer.EndObject();
-  }
-  writer.EndArray();
-  writer.Key("spellsByDominantServiceLine");
-  writer.StartObject();
-  for (const auto& entry : SortedByCount(spellsByServiceLine)) {
-    writer.Key(entry.first.c_str(), static_cast<rapidjson::SizeType>(entry.first.size()));
-    writer.Uint64(entry.second);
-  }
-  writer.EndObject();
-  notes.WriteJson(writer);
-  writer.EndObject();
-  return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }
 
 }  // namespace kelda_tool

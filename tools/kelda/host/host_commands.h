@@ -9,9 +9,8 @@
 namespace kelda_tool {
 
 // `kelda group` and `kelda schema`: a host of the plug-in that uses only its
-// public C API. When a data folder does not prepare, `diagnose` (may be
-// empty) says why.
-void RegisterGroupCommands(CLI::App& app, Handler& run, const DataFolderDiagnoser& diagnose);
+// public C API. `services` check the data folder and resolve --key-file.
+void RegisterGroupCommands(CLI::App& app, Handler& run, const DataFolderServices& services);
 
 }  // namespace kelda_tool
 

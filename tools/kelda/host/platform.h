@@ -84,9 +84,10 @@ std::string WithTrailingSeparator(const std::string& directory);
 
 // An output file written under a temporary name beside the target and put
 // in the target's place only by Commit(), so that a failed or interrupted
-// run (Ctrl+C, a kill) leaves an existing file as it was. A target that
-// exists and is not a regular file (a device such as /dev/null or NUL) is
-// written directly. Not copyable.
+// run (Ctrl+C, a kill) leaves an existing file as it was. The result keeps
+// an existing target's permissions. A target that exists and is not a
+// regular file (a device such as /dev/null or NUL, a FIFO) is written
+// directly. Up to eight may be open at once. Not copyable.
 class ReplacementFile {
  public:
   ReplacementFile() = default;
@@ -97,18 +98,26 @@ class ReplacementFile {
   // On failure returns false with the errno in `error`.
   bool Open(const std::string& target, int& error);
   std::FILE* stream() const { return stream_; }
-  // Closes the stream and moves it into the target's place; false when any
-  // of that failed, the target then being left as it was.
-  bool Commit();
+  // Writes the file through to the disk, closes it and moves it into the
+  // target's place. False, with the errno in `error`, when any of that
+  // failed. When only the move failed (a target held open on Windows), the
+  // complete file stays under temporaryPath(); otherwise the target is left
+  // as it was and nothing remains.
+  bool Commit(int& error);
+  // Closes and removes the temporary file; a direct target is only closed.
+  void Discard();
+  // The temporary file's name; empty when the target is written directly.
+  const std::string& temporaryPath() const { return temporary_; }
 
  private:
-  void Discard();
-
   std::string target_;
   std::string temporary_;  // empty when writing the target directly
   std::FILE* stream_ = nullptr;
-  [[maybe_unused]] void* handle_ = nullptr;  // Windows: the file's handle, to rename through
+  [[maybe_unused]] void* handle_ = nullptr;  // Windows: the file's handle, to mark it through
 };
+
+// Sets an environment variable of this process; false on failure.
+bool SetEnvironment(const char* name, const std::string& value);
 
 // Where temporary files go when no folder is given: TMPDIR, else the
 // system's own (Windows: TEMP).

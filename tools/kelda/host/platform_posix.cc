@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -13,35 +14,61 @@
 namespace kelda_tool {
 namespace {
 
-// The signal handler can take no argument, so the one temporary output file
-// of a run is named here for it to remove. Set and cleared only by
-// ReplacementFile, before the handlers are installed and after they are
-// restored.
-char g_temporaryOutput[4096];
+// The signal handler can take no argument, so the temporary output files of
+// a run are named here for it to remove. A slot is free (0), being changed
+// (1), or holds a path the handler removes (2); only ReplacementFile, on
+// the main thread, fills and empties slots.
+struct InterruptSlot {
+  std::atomic<int> state{0};
+  char path[4096];
+};
+InterruptSlot g_temporaryOutputs[8];
+std::atomic<bool> g_handlersInstalled{false};
 
 constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction g_previousActions[3];
 
-extern "C" void RemoveTemporaryOutputAndExit(int signal) {
-  unlink(g_temporaryOutput);
+extern "C" void RemoveTemporaryOutputsAndExit(int signal) {
+  for (InterruptSlot& slot : g_temporaryOutputs) {
+    if (slot.state.load() == 2) unlink(slot.path);
+  }
   // Ends the run as the signal would have, with the default action.
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
 
-void WatchInterruptions(const std::string& temporary) {
-  if (temporary.size() >= sizeof g_temporaryOutput) return;
-  std::memcpy(g_temporaryOutput, temporary.c_str(), temporary.size() + 1);
+// A signal ignored when the program started (nohup, a background job)
+// stays ignored.
+void InstallInterruptHandlers() {
+  if (g_handlersInstalled.exchange(true)) return;
   struct sigaction action {};
-  action.sa_handler = RemoveTemporaryOutputAndExit;
+  action.sa_handler = RemoveTemporaryOutputsAndExit;
   sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < 3; ++i) sigaction(kInterruptions[i], &action, &g_previousActions[i]);
+  for (int signal : kInterruptions) {
+    struct sigaction previous {};
+    if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+  }
 }
 
-void StopWatchingInterruptions() {
-  if (g_temporaryOutput[0] == '\0') return;
-  for (std::size_t i = 0; i < 3; ++i) sigaction(kInterruptions[i], &g_previousActions[i], nullptr);
-  g_temporaryOutput[0] = '\0';
+void WatchInterruptions(const std::string& temporary) {
+  if (temporary.size() >= sizeof g_temporaryOutputs[0].path) return;
+  InstallInterruptHandlers();
+  for (InterruptSlot& slot : g_temporaryOutputs) {
+    int expected = 0;
+    if (!slot.state.compare_exchange_strong(expected, 1)) continue;
+    std::memcpy(slot.path, temporary.c_str(), temporary.size() + 1);
+    slot.state.store(2);
+    return;
+  }
+}
+
+void StopWatching(const std::string& temporary) {
+  for (InterruptSlot& slot : g_temporaryOutputs) {
+    if (slot.state.load() != 2 || temporary != slot.path) continue;
+    int expected = 2;
+    if (slot.state.compare_exchange_strong(expected, 1)) slot.state.store(0);
+    return;
+  }
 }
 
 }  // namespace
@@ -136,25 +163,49 @@ bool ReplacementFile::Open(const std::string& target, int& error) {
   return true;
 }
 
-bool ReplacementFile::Commit() {
+bool ReplacementFile::Commit(int& error) {
   if (stream_ == nullptr) return false;
-  const bool closed = std::fclose(stream_) == 0;
+  std::FILE* stream = stream_;
   stream_ = nullptr;
-  if (temporary_.empty()) return closed;
-  const bool moved = closed && std::rename(temporary_.c_str(), target_.c_str()) == 0;
-  if (!moved) unlink(temporary_.c_str());
-  StopWatchingInterruptions();
+  bool written = std::fflush(stream) == 0 && std::ferror(stream) == 0;
+  if (!written) error = errno != 0 ? errno : EIO;
+  // A pipe or a device has nothing to sync.
+  if (written && !temporary_.empty() && fsync(fileno(stream)) != 0) {
+    written = false;
+    error = errno;
+  }
+  if (std::fclose(stream) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (temporary_.empty()) return written;
+  if (written && std::rename(temporary_.c_str(), target_.c_str()) == 0) {
+    StopWatching(temporary_);
+    temporary_.clear();
+    return true;
+  }
+  StopWatching(temporary_);
+  if (written) {
+    error = errno;  // the results stay under temporaryPath()
+    return false;
+  }
+  unlink(temporary_.c_str());
   temporary_.clear();
-  return moved;
+  return false;
 }
 
 void ReplacementFile::Discard() {
-  if (stream_ != nullptr) std::fclose(stream_);
+  if (stream_ == nullptr) return;  // committed, or kept after a failed move
+  std::fclose(stream_);
   stream_ = nullptr;
   if (temporary_.empty()) return;
   unlink(temporary_.c_str());
-  StopWatchingInterruptions();
+  StopWatching(temporary_);
   temporary_.clear();
+}
+
+bool SetEnvironment(const char* name, const std::string& value) {
+  return setenv(name, value.c_str(), 1) == 0;
 }
 
 std::string DefaultTemporaryFolder() {

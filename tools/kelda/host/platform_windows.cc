@@ -282,35 +282,53 @@ bool ReplacementFile::Open(const std::string& target, int& error) {
   return true;
 }
 
-bool ReplacementFile::Commit() {
+bool ReplacementFile::Commit(int& error) {
   if (stream_ == nullptr) return false;
-  if (temporary_.empty()) {
-    const bool closed = std::fclose(stream_) == 0;
-    stream_ = nullptr;
-    return closed;
-  }
-  const bool kept =
-      std::fflush(stream_) == 0 && SetDeleteOnClose(static_cast<HANDLE>(handle_), false);
-  const bool closed = std::fclose(stream_) == 0;
+  std::FILE* stream = stream_;
   stream_ = nullptr;
+  if (temporary_.empty()) {
+    const bool written = std::fflush(stream) == 0 && std::ferror(stream) == 0;
+    if (!written) error = errno != 0 ? errno : EIO;
+    const bool closed = std::fclose(stream) == 0;
+    if (written && !closed) error = errno;
+    return written && closed;
+  }
+  bool written = std::fflush(stream) == 0 && std::ferror(stream) == 0 &&
+                 FlushFileBuffers(static_cast<HANDLE>(handle_)) != 0;
+  if (!written) error = EIO;
+  // Unmarked only when complete: a short file is deleted on closing.
+  const bool kept = written && SetDeleteOnClose(static_cast<HANDLE>(handle_), false);
+  if (written && !kept) error = ErrnoOf(GetLastError());
+  const bool closed = std::fclose(stream) == 0;
   handle_ = nullptr;
-  const std::wstring temporary = Wide(temporary_);
-  temporary_.clear();
-  if (kept && closed &&
-      MoveFileExW(temporary.c_str(), Wide(target_).c_str(),
+  if (!kept || !closed) {
+    if (kept) DeleteFileW(Wide(temporary_).c_str());
+    if (kept && !closed) error = EIO;
+    temporary_.clear();
+    return false;
+  }
+  if (MoveFileExW(Wide(temporary_).c_str(), Wide(target_).c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    temporary_.clear();
     return true;
   }
-  DeleteFileW(temporary.c_str());
+  // A target held open (a spreadsheet) refuses the move: the complete
+  // results stay under temporaryPath().
+  error = ErrnoOf(GetLastError());
   return false;
 }
 
 void ReplacementFile::Discard() {
+  if (stream_ == nullptr) return;  // committed, or kept after a failed move
   // Closing the marked file deletes it.
-  if (stream_ != nullptr) std::fclose(stream_);
+  std::fclose(stream_);
   stream_ = nullptr;
   handle_ = nullptr;
   temporary_.clear();
+}
+
+bool SetEnvironment(const char* name, const std::string& value) {
+  return _putenv_s(name, value.c_str()) == 0;
 }
 
 std::string DefaultTemporaryFolder() {

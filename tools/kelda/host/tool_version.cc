@@ -14,4 +14,8 @@ std::string ToolVersionText() {
   return text + ")";
 }
 
+const char* PackageVersion() { return KELDA_PACKAGE_VERSION; }
+
+const char* BuildCommit() { return KELDA_GIT_COMMIT; }
+
 }  // namespace kelda_tool

@@ -11,6 +11,11 @@ namespace kelda_tool {
 //   kelda 1.1.0 (plug-in KELDA_2223 1.1, commit abc1234)
 std::string ToolVersionText();
 
+// Its parts: the package version ("1.1.0") and the commit (empty when the
+// build did not know it).
+const char* PackageVersion();
+const char* BuildCommit();
+
 }  // namespace kelda_tool
 
 #endif  // KELDA_TOOLS_KELDA_HOST_TOOL_VERSION_H_

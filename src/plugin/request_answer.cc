@@ -1,0 +1,44 @@
+#include "plugin/request_answer.h"
+
+#include "model/field_error.h"
+#include "model/spell.h"
+#include "protocol/fixed_buffer_stream.h"
+#include "protocol/json_writer.h"
+#include "protocol/request_reader.h"
+#include "protocol/response_writer.h"
+
+namespace kelda {
+
+uint32_t AnswerRequest(const PreparedRelease& release, const char* request, char* buffer,
+                       uint32_t bufferSize, EvaluationTrace* trace) {
+  FixedBufferStream stream(buffer, bufferSize);
+  JsonWriter writer(stream);
+  writer.StartObject();
+
+  Request parsed;
+  Spell spell;
+  if (ReadRequest(request, parsed, spell)) {
+    auto found = release.modes.find(parsed.group);
+    OutputFields outputs{nullptr, nullptr};
+    bool grouped = false;
+    if (found == release.modes.end()) {
+      spell.fields.errors.emplace_back("PLUGIN", "Unknown grouping method, please use APC/NAC");
+    } else {
+      const IModeProcessor& mode = *found->second;
+      outputs = OutputFields{mode.OutputSpellFields(), mode.OutputEpisodeFields()};
+      const char* failure = "Internal grouping processor error";
+      if (release.dataLoaded) {
+        const GroupingResult result = mode.Process(spell, trace);
+        grouped = result.grouped();
+        if (result.stopReason() != nullptr) failure = result.stopReason();
+      }
+      if (!grouped) spell.fields.errors.emplace_back("PLUGIN", failure);
+    }
+    WriteResponseMembers(spell, parsed, grouped ? &outputs : nullptr, writer);
+  }
+
+  writer.EndObject();
+  return stream.count();
+}
+
+}  // namespace kelda

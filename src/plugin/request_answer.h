@@ -1,0 +1,22 @@
+#ifndef KELDA_PLUGIN_REQUEST_ANSWER_H_
+#define KELDA_PLUGIN_REQUEST_ANSWER_H_
+
+#include <cstdint>
+
+#include "modes/mode_processor.h"
+#include "plugin/prepared_release.h"
+
+namespace kelda {
+
+// The whole of CS_Process after the buffer checks: reads `request`, groups
+// it with `release` and writes the response into `buffer` by the buffer
+// rule of the host header (FixedBufferStream). `trace` is null in the
+// plug-in; a tool that explains a grouping passes its own, which sees every
+// step and changes nothing. May throw std::bad_alloc; the caller answers
+// for it. `bufferSize` is at least the plug-in's minimum.
+uint32_t AnswerRequest(const PreparedRelease& release, const char* request, char* buffer,
+                       uint32_t bufferSize, EvaluationTrace* trace);
+
+}  // namespace kelda
+
+#endif  // KELDA_PLUGIN_REQUEST_ANSWER_H_
