@@ -59,6 +59,8 @@ rm -f "$input"
 measure "csv, one spell apart (pipe)" bash -c \
   "$shapes apart_once $size | $(printf '%q ' "${group[@]}") --mode APC --temp-dir $work -"
 
+measure "csv, unclosed_quote (pipe)" bash -c \
+  "$shapes unclosed_quote $size | $(printf '%q ' "${group[@]}") --mode APC --temp-dir $work -"
 for shape in unclosed_quote empty_ids semicolons; do
   input=$(file "$shape")
   measure "csv, $shape" "${group[@]}" "$input"

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gzipped_text.h"
+
 namespace kelda_tool {
 namespace {
 
@@ -94,8 +96,8 @@ TEST(CsvReader, ReadsRecordsAndSkipsOnlyWhatIsMalformed) {
        ',',
        kLarge,
        {"row 1 line 1 <SpellId> <Id>", "row 2 line 2 <S1> <E1>",
-        "problem row 3 line 3: a quoted cell opened on line 3 is still open at the end of the "
-        "input; reading resumes at line 4",
+        ("problem row 3 line 3: a quoted cell opened on line 3 is still open at the end of the "
+         "input; reading resumes at line 4"),
         "row 4 line 4 <S3> <E3>", "row 5 line 5 <S4> <E4>"}},
       {"a line over the limit is skipped, the next read",
        "a,b\n" + std::string(40, 'x') + "\nc,d\n",
@@ -128,6 +130,47 @@ TEST(CsvReader, ReadsRecordsAndSkipsOnlyWhatIsMalformed) {
       EXPECT_EQ(ReadAll(row.content, settings), row.seen);
     }
   }
+}
+
+TEST(CsvReader, ReadsAgainFromAFileRatherThanHoldingASkippedRecord) {
+  // Over a mebibyte held after a quote that never closes: a file is read
+  // again from the line after it, text in memory is kept; both give the
+  // same records.
+  std::string rows;
+  for (int i = 0; rows.size() < (std::size_t{3} << 20); ++i) {
+    rows += "S" + std::to_string(i) + ",E" + std::to_string(i) + "\n";
+  }
+  const std::string content = "SpellId,Id\nS,\"open\n" + rows;
+  std::string path = WriteTemporary("rewind.csv", content);
+  CsvReader::Settings settings;
+  settings.maxRecordBytes = std::size_t{8} << 20;
+  settings.chunkSize = 4096;
+  auto read = [&](ByteSource& source) {
+    CsvReader reader(source, settings);
+    std::vector<std::string> seen;
+    CsvRecord record;
+    std::vector<CsvReadProblem> problems;
+    while (reader.Next(record, problems)) seen.push_back(Dump(record));
+    for (const auto& problem : problems) seen.push_back(Dump(problem));
+    return seen;
+  };
+  InputFile file;
+  std::string error;
+  ASSERT_TRUE(file.Open(path, error)) << error;
+  TextSource text(content);
+  std::vector<std::string> fromFile = read(file);
+  EXPECT_EQ(fromFile, read(text));
+  // Compressed, it is decompressed again from its start, byte-order mark
+  // and all.
+  std::string gz = WriteTemporary("rewind.csv.gz", Gzipped("\xEF\xBB\xBF" + content));
+  InputFile compressed;
+  ASSERT_TRUE(compressed.Open(gz, error)) << error;
+  EXPECT_EQ(read(compressed), fromFile);
+  ASSERT_GT(fromFile.size(), 100000u);
+  EXPECT_EQ(fromFile[1], "row 3 line 3 <S0> <E0>");
+  EXPECT_EQ(fromFile.back(),
+            "problem row 2 line 2: a quoted cell opened on line 2 is still open at the end of "
+            "the input; reading resumes at line 3");
 }
 
 TEST(CsvReader, RawTextIsTheRecordAsWritten) {

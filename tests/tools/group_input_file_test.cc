@@ -2,13 +2,13 @@
 // and lines longer than the limit.
 #include "group_input_file.h"
 
-#include <zlib.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "gzipped_text.h"
 
 namespace kelda_tool {
 namespace {
@@ -22,20 +22,6 @@ std::string WriteTemporary(const std::string& name, const std::string& content) 
     std::fclose(file);
   }
   return path;
-}
-
-std::string Gzipped(const std::string& text) {
-  z_stream stream{};
-  EXPECT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&stream, text.size()) + 64, '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  stream.avail_in = static_cast<uInt>(text.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
 }
 
 std::string ReadAll(InputFile& input, std::size_t chunk) {

@@ -371,5 +371,23 @@ TEST(CheckSpellOrder, ReportsEverySpellIdThatComesBackWithBothRows) {
   EXPECT_TRUE(CheckSpellOrder(sorted.paths, sorted.plan).problems.empty());
 }
 
+TEST(CheckSpellOrder, FingerprintsThatMisleadAreNotReported) {
+  // A filter far too small for 20,000 spells holds most fingerprints by
+  // chance: only the second reading tells the one true return.
+  std::string rows = "SpellId,Id\n";
+  for (int i = 0; i < 20000; ++i) rows += "S" + std::to_string(i) + ",E\n";
+  TestRun sorted({rows}, "APC");
+  SpellOrderCheck clean = CheckSpellOrder(sorted.paths, sorted.plan, 1 << 16);
+  EXPECT_TRUE(clean.problems.empty());
+  EXPECT_EQ(clean.more, 0u);
+  EXPECT_FALSE(clean.incomplete);
+  TestRun back({rows + "S77,E\n"}, "APC");
+  SpellOrderCheck check = CheckSpellOrder(back.paths, back.plan, 1 << 16);
+  ASSERT_EQ(check.problems.size(), 1u);
+  EXPECT_EQ(check.problems[0].position, 20002u);
+  EXPECT_NE(check.problems[0].reason.find("\"S77\" comes back after its spell ended at row 79 "),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace kelda_tool

@@ -17,6 +17,10 @@
 namespace kelda_tool {
 namespace {
 
+// Held bytes beyond which a skipped record's input is read again, when it
+// can be, rather than kept.
+constexpr std::size_t kHeldBeforeRewinding = std::size_t{1} << 20;
+
 bool IsBreak(char c) { return c == '\n' || c == '\r'; }
 
 std::string Bytes(std::uint64_t count) {
@@ -203,8 +207,18 @@ void CsvReader::SkipToLineAfterStart(std::vector<CsvReadProblem>& problems,
             ? static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data()) + 1
             : end_;
   }
-  recordStart_ = firstBreak_;
   ++line_;
+  // Much held, from a file that can go back: read again from the line
+  // instead, and give back the storage the record filled.
+  if (end_ - firstBreak_ > kHeldBeforeRewinding && input_.Rewind(dropped_ + firstBreak_)) {
+    dropped_ += firstBreak_;
+    recordStart_ = end_ = 0;
+    atEnd_ = false;
+    buffer_.Release();
+    StartRecord();
+    return;
+  }
+  recordStart_ = firstBreak_;
   StartRecord();
 }
 

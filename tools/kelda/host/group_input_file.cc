@@ -120,6 +120,12 @@ std::size_t TextSource::Read(char* data, std::size_t size) {
   return given;
 }
 
+bool TextSource::Rewind(std::uint64_t offset) {
+  if (offset > text_.size()) return false;
+  at_ = static_cast<std::size_t>(offset);
+  return true;
+}
+
 InputFile::InputFile() = default;
 
 InputFile::~InputFile() {
@@ -144,13 +150,46 @@ bool InputFile::Open(const std::string& path, std::string& error) {
     }
     owned_ = true;
   }
+  return OpenStream(path, error);
+}
+
+// The layers over the file just opened (or opened again).
+bool InputFile::OpenStream(const std::string& path, std::string& error) {
+  (void)path;
   char signature[2];
   std::size_t got = ReadRaw(signature, sizeof signature);
   rawPeeked_.assign(signature, got);
+  inflater_.reset();
   if (got == 2 && signature[0] == '\x1F' && signature[1] == '\x8B') {
     inflater_ = std::make_unique<Inflater>();
   }
   return CheckEncoding(error);
+}
+
+bool InputFile::Rewind(std::uint64_t offset) {
+  if (!owned_ || file_ == nullptr || StatPath(name_).kind != PathKind::kRegular) return false;
+  peeked_.clear();
+  peekedFrom_ = 0;
+  rawPeeked_.clear();
+  std::string error;
+  if (inflater_) {
+    // No seeking in compressed data: decompress again up to the offset.
+    std::fclose(file_);
+    file_ = OpenFile(name_, "rb");
+    if (file_ == nullptr || !OpenStream(name_, error)) return false;
+    // Read, not ReadDecoded: the start was looked at (and a byte-order mark
+    // dropped) when the stream was opened again.
+    std::uint64_t skip = offset;
+    char scratch[64 * 1024];
+    while (skip > 0) {
+      std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(skip, sizeof scratch));
+      std::size_t got = Read(scratch, want);
+      if (got == 0) return false;
+      skip -= got;
+    }
+    return true;
+  }
+  return SeekTo(file_, offset + markSkipped_);
 }
 
 bool InputFile::CheckEncoding(std::string& error) {
@@ -160,7 +199,11 @@ bool InputFile::CheckEncoding(std::string& error) {
     error = ForeignEncodingMessage(mark, name_ == "<stdin>" ? "input.csv" : name_);
     return false;
   }
-  if (start.compare(0, 3, "\xEF\xBB\xBF") == 0) peekedFrom_ += 3;
+  markSkipped_ = 0;
+  if (start.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    peekedFrom_ += 3;
+    markSkipped_ = 3;
+  }
   return true;
 }
 
@@ -278,6 +321,8 @@ void LineReader::SkipRestOfLine(std::string& line) {
   tooLong_ = true;
   lineBytes_ = end_ - begin_;
   begin_ = end_;
+  // Nothing held is needed: the storage the line filled is given back.
+  chunk_.Release();
   for (;;) {
     if (begin_ == end_) {
       begin_ = end_ = 0;

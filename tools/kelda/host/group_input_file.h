@@ -20,6 +20,12 @@ class ByteSource {
   virtual ~ByteSource() = default;
   // Up to `size` bytes; 0 at the end.
   virtual std::size_t Read(char* data, std::size_t size) = 0;
+  // Goes back to `offset` bytes from the start, when the source can; false
+  // (and nothing changed) when it cannot.
+  virtual bool Rewind(std::uint64_t offset) {
+    (void)offset;
+    return false;
+  }
 };
 
 // A text in memory, read once.
@@ -27,6 +33,7 @@ class TextSource : public ByteSource {
  public:
   explicit TextSource(std::string text) : text_(std::move(text)) {}
   std::size_t Read(char* data, std::size_t size) override;
+  bool Rewind(std::uint64_t offset) override;
 
  private:
   std::string text_;
@@ -53,6 +60,9 @@ class InputFile : public ByteSource {
   // Reads up to `size` bytes of the (decompressed) text; 0 at the end or on
   // a failure (see failed()).
   std::size_t Read(char* data, std::size_t size) override;
+  // A file opened by its path can go back (a gzip file is read again from
+  // its start); standard input and pipes cannot.
+  bool Rewind(std::uint64_t offset) override;
 
   // The next `size` bytes (fewer at the end) without consuming them: the
   // following reads return them again. For looking at the start of an input
@@ -80,6 +90,7 @@ class InputFile : public ByteSource {
  private:
   class Inflater;
 
+  bool OpenStream(const std::string& path, std::string& error);
   std::size_t ReadDecoded(char* data, std::size_t size);
   std::size_t ReadRaw(char* data, std::size_t size);
   bool CheckEncoding(std::string& error);
@@ -89,8 +100,9 @@ class InputFile : public ByteSource {
   std::string name_;
   std::uint64_t bytesRead_ = 0;
   std::unique_ptr<Inflater> inflater_;
-  std::string rawPeeked_;  // raw bytes read to look for the gzip signature
-  std::string peeked_;     // decoded bytes handed out by Peek, not yet read
+  std::size_t markSkipped_ = 0;  // bytes of a UTF-8 byte-order mark dropped
+  std::string rawPeeked_;        // raw bytes read to look for the gzip signature
+  std::string peeked_;           // decoded bytes handed out by Peek, not yet read
   std::size_t peekedFrom_ = 0;
 };
 

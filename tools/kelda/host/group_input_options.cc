@@ -20,8 +20,9 @@ CSV headers:
   is an input problem. Without --mode the mode is told from the header (NAC's
   own fields ATTENDED, REFSOURC; APC's CLASSPAT, ADMIMETH). An extract with
   its own column names needs no script:
-    kelda group --data DIR --map SpellId=SPELL_NO --map SEX=GENDER \
+    kelda group --data DIR --map SpellId=SPELL_NO --map SEX=GENDER
       --map Diagnosis=DIAG_## --map Procedure=OPER_## extract.csv
+  (one command line; --columns FILE reads such rules from a file).
   The rows of one spell must be next to each other: a SpellId that comes back
   after its spell has ended is an input problem, found before anything is
   grouped for regular files. --sort orders the rows first.)";
@@ -34,7 +35,7 @@ void AddGroupInputOptions(CLI::App& group, GroupInputOptions& options) {
   group
       .add_option("--temp-dir", options.temporaryFolder,
                   "Folder for temporary files (default: TMPDIR, else the system's), "
-                  "e.g. --temp-dir D:\\scratch")
+                  "e.g. --temp-dir /var/tmp")
       ->type_name("DIR");
   group
       .add_option("--order-by", options.orderBy,

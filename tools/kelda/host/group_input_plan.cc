@@ -311,6 +311,7 @@ int PrepareInputs(RunInputs& inputs, const std::string& mode, const std::string&
                       " (--temp-dir names another folder)");
     return 2;
   }
+  if (check.incomplete) plan.checkOrderWhileReading = true;
   if (check.problems.empty() && check.more == 0) return 0;
   constexpr std::size_t kShown = 20;
   for (std::size_t i = 0; i < check.problems.size() && i < kShown; ++i) {

@@ -31,6 +31,15 @@ class ReadBuffer {
   const char* data() const { return data_.get(); }
   std::size_t capacity() const { return capacity_; }
 
+  // Gives the storage back and takes new, untouched storage of the same
+  // size, once nothing held is needed any more (after a line or record at
+  // the limit was read past).
+  void Release() {
+    if (!limited_) capacity_ = chunk_;
+    data_.reset();
+    data_.reset(new char[capacity_]);
+  }
+
   // How many bytes to read behind the `held` ones: at most a chunk; 0 when
   // the buffer is full at its limit.
   std::size_t Room(std::size_t held) {

@@ -43,6 +43,32 @@ std::size_t TableSize(std::size_t entries) {
 
 }  // namespace
 
+FingerprintFilter::FingerprintFilter(std::uint64_t bits) {
+  std::uint64_t size = std::uint64_t{1} << 16;
+  while (size < bits && size < (std::uint64_t{1} << 40)) size *= 2;
+  words_.assign(static_cast<std::size_t>(size / 64), 0);
+  mask_ = size - 1;
+}
+
+void FingerprintFilter::Add(std::uint64_t fingerprint) {
+  std::uint64_t h1 = Mix(fingerprint ^ 0x9e3779b97f4a7c15ULL);
+  std::uint64_t h2 = Mix(h1) | 1;
+  for (int i = 0; i < kBloomProbes; ++i) {
+    std::uint64_t bit = (h1 + static_cast<std::uint64_t>(i) * h2) & mask_;
+    words_[static_cast<std::size_t>(bit >> 6)] |= 1ULL << (bit & 63);
+  }
+}
+
+bool FingerprintFilter::MayHold(std::uint64_t fingerprint) const {
+  std::uint64_t h1 = Mix(fingerprint ^ 0x9e3779b97f4a7c15ULL);
+  std::uint64_t h2 = Mix(h1) | 1;
+  for (int i = 0; i < kBloomProbes; ++i) {
+    std::uint64_t bit = (h1 + static_cast<std::uint64_t>(i) * h2) & mask_;
+    if ((words_[static_cast<std::size_t>(bit >> 6)] & (1ULL << (bit & 63))) == 0) return false;
+  }
+  return true;
+}
+
 // FNV-1a over the bytes, then a finaliser that spreads every bit.
 std::uint64_t SpellIdFingerprint(const std::string& spellId) {
   std::uint64_t hash = 0xcbf29ce484222325ULL;
@@ -95,14 +121,7 @@ bool EndedSpellIndex::InTable(std::uint64_t fingerprint, std::uint64_t& place) c
 }
 
 bool EndedSpellIndex::MaybeSpilled(std::uint64_t fingerprint) const {
-  if (bloom_.empty()) return false;
-  std::uint64_t h1 = Mix(fingerprint ^ 0x9e3779b97f4a7c15ULL);
-  std::uint64_t h2 = Mix(h1) | 1;
-  for (int i = 0; i < kBloomProbes; ++i) {
-    std::uint64_t bit = (h1 + static_cast<std::uint64_t>(i) * h2) & (kBloomBits - 1);
-    if ((bloom_[static_cast<std::size_t>(bit >> 6)] & (1ULL << (bit & 63))) == 0) return false;
-  }
-  return true;
+  return spilled_ && spilled_->MayHold(fingerprint);
 }
 
 void EndedSpellIndex::Spill() {
@@ -114,7 +133,7 @@ void EndedSpellIndex::Spill() {
       error_ = "cannot create a temporary file in " + folder_ + ": " + std::strerror(error);
       return;
     }
-    bloom_.assign(kBloomBits / 64, 0);
+    spilled_ = std::make_unique<FingerprintFilter>(kBloomBits);
   }
   std::vector<Entry> entries;
   entries.reserve(used_);
@@ -131,14 +150,7 @@ void EndedSpellIndex::Spill() {
   }
   runs_.push_back(Run{written_, entries.size()});
   written_ += entries.size();
-  for (const Entry& entry : entries) {
-    std::uint64_t h1 = Mix(entry.fingerprint ^ 0x9e3779b97f4a7c15ULL);
-    std::uint64_t h2 = Mix(h1) | 1;
-    for (int i = 0; i < kBloomProbes; ++i) {
-      std::uint64_t bit = (h1 + static_cast<std::uint64_t>(i) * h2) & (kBloomBits - 1);
-      bloom_[static_cast<std::size_t>(bit >> 6)] |= 1ULL << (bit & 63);
-    }
-  }
+  for (const Entry& entry : entries) spilled_->Add(entry.fingerprint);
   std::fill(table_.begin(), table_.end(), Entry{0, 0});
   used_ = 0;
 }

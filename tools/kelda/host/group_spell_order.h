@@ -12,6 +12,21 @@ namespace kelda_tool {
 // A 64-bit fingerprint of a "SpellId".
 std::uint64_t SpellIdFingerprint(const std::string& spellId);
 
+// A Bloom filter of fingerprints: says for certain that a fingerprint was
+// never added, or that it may have been. `bits` is rounded up to a power of
+// two, at least 2**16. Used by one thread.
+class FingerprintFilter {
+ public:
+  explicit FingerprintFilter(std::uint64_t bits);
+
+  void Add(std::uint64_t fingerprint);
+  bool MayHold(std::uint64_t fingerprint) const;
+
+ private:
+  std::vector<std::uint64_t> words_;
+  std::uint64_t mask_;
+};
+
 // Where a spell ended: its input's index and the row of its last episode.
 struct RowPlace {
   std::uint32_t input = 0;
@@ -62,7 +77,7 @@ class EndedSpellIndex {
   std::size_t used_ = 0;
   bool zeroSeen_ = false;  // the fingerprint 0 itself, kept aside
   std::uint64_t zeroPlace_ = 0;
-  std::vector<std::uint64_t> bloom_;
+  std::unique_ptr<FingerprintFilter> spilled_;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
   std::vector<Run> runs_;
   std::uint64_t written_ = 0;

@@ -16,16 +16,23 @@ struct SpellOrderCheck {
   std::vector<InputProblem> problems;
   // Further ones past those listed.
   std::uint64_t more = 0;
-  // The check could not be made (a temporary file); empty otherwise.
+  // The check could not be made; empty otherwise.
   std::string error;
+  // More possible returns than could be followed, none of them true: the
+  // run should look for returns while reading.
+  bool incomplete = false;
 };
 
 // Reads the CSV inputs `paths` (regular files, which can be read twice)
-// once before anything is grouped, keeping only fingerprints of the ended
-// spells, and reports each SpellId that comes back after its spell ended.
-// A second reading, only when the first found any, confirms each by the
-// SpellIds themselves, since two fingerprints may be equal.
-SpellOrderCheck CheckSpellOrder(const std::vector<std::string>& paths, const InputPlan& plan);
+// once before anything is grouped, keeping only compact fingerprints of the
+// ended spells, and reports each SpellId that comes back after its spell
+// ended. A second reading, only when the first found possible returns,
+// confirms each by the SpellIds themselves, since the fingerprints may
+// mislead.
+// `filterBits`: the size of the filter, 0 for about one bit per byte of
+// input (at most 16 MiB).
+SpellOrderCheck CheckSpellOrder(const std::vector<std::string>& paths, const InputPlan& plan,
+                                std::uint64_t filterBits = 0);
 
 }  // namespace kelda_tool
 
