@@ -155,7 +155,8 @@ void ExpectCamelCase(const rapidjson::Value& value, const std::string& path) {
   if (!value.IsObject()) return;
   for (const auto& member : value.GetObject()) {
     const std::string key = member.name.GetString();
-    const std::string at = path + "." + key;
+    std::string at = path;
+    at += "." + key;
     EXPECT_TRUE(!key.empty() && key[0] >= 'a' && key[0] <= 'z' &&
                 key.find_first_of("_- ") == std::string::npos)
         << at;
