@@ -16,7 +16,8 @@
 #include "bench_settings.h"
 #include "kelda/kelda_2223.h"
 
-// NOLINTBEGIN(bugprone-reserved-identifier): the C library's own allocator
+// The C library's real allocator, under its reserved names.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
@@ -90,6 +91,7 @@ BENCHMARK_CAPTURE(BM_ProcessAllocations, nac, kelda_bench::SpellKind::kNac)
 }  // namespace
 
 extern "C" {
+// NOLINTBEGIN(bugprone-reserved-identifier): the C library's own names
 void* malloc(size_t size) noexcept {
   Count();
   return __libc_malloc(size);
@@ -103,4 +105,5 @@ void* realloc(void* block, size_t size) noexcept {
   return __libc_realloc(block, size);
 }
 void free(void* block) noexcept { __libc_free(block); }
+// NOLINTEND(bugprone-reserved-identifier)
 }

@@ -186,7 +186,8 @@ class Generator {
     const auto& codes = diagnosis ? diagnoses_ : procedures_;
     int head = diagnosis ? diagnosisHead_ : procedureHead_;
     int tail = static_cast<int>(codes.size()) - head;
-    return codes[static_cast<std::size_t>(head + random_.Skewed(tail, 1.3))];
+    return codes[static_cast<std::size_t>(head) +
+                 static_cast<std::size_t>(random_.Skewed(tail, 1.3))];
   }
 
   std::string NewList(bool diagnosis, int size, int maxRank) {
@@ -328,7 +329,7 @@ class Generator {
     std::string id = Numbered("S", number, 8);
     int episodes = nac ? 1 : 1 + random_.Skewed(5, 2.0);
     std::string age = std::to_string(random_.Between(0, 100));
-    const std::string& sex = kSexes[static_cast<std::size_t>(1 + random_.Below(2))];
+    const std::string& sex = kSexes[1 + static_cast<std::size_t>(random_.Below(2))];
     out += "{\"Group\":\"";
     out += nac ? "NAC" : "APC";
     out += "\",\"Spell\":{\"Id\":\"" + id + "\",\"Episodes\":[";

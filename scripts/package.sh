@@ -10,11 +10,12 @@ cd "$(dirname "$0")/.."
 repo=$PWD
 jobs=${KELDA_BUILD_JOBS:-$(nproc)}
 
-# What building the Linux package needs; the -dev packages are left out of
-# the package's own Depends (tests/package/deb_fresh_test.sh checks that).
+# What building the Linux package needs, and no more: a fresh machine
+# installs just these (tests/package/deb_fresh_test.sh), then purges the
+# -dev ones before installing the package.
 linux_build_packages=(
   build-essential cmake ninja-build pkg-config dpkg-dev file
-  rapidjson-dev libboost-dev libcli11-dev libcsv-dev libtbb-dev
+  rapidjson-dev libboost-dev libcli11-dev libcsv-dev libtbb-dev zlib1g-dev
 )
 
 install_packages() {

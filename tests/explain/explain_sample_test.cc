@@ -123,8 +123,8 @@ TEST_F(ExplainSample, ShowsEachKindOfStep) {
        kTwoServiceLines,
        "SL04A",
        {"why not SL04A", "  episode 1 (E1)", "    rule 04A-CancerSurgery: did not produce SL04A",
-        "      gate 1: condition 1: DataItemInList Diagnosis in list CancerSurgeryDiag (4 codes), "
-        "window 1-1: Diagnosis in the window: I219 at 1; none is in the list",
+        ("      gate 1: condition 1: DataItemInList Diagnosis in list CancerSurgeryDiag (4 codes), "
+         "window 1-1: Diagnosis in the window: I219 at 1; none is in the list"),
         "  episode 2 (E2)", "    not grouped: validation failed"}},
       {"why-not for a lost dominance",
        kTwoServiceLines,

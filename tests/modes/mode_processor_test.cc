@@ -33,6 +33,18 @@ struct PrepareCase {
   const char* spellFields;
 };
 
+// The steps both modes take first: without them no episode is grouped at all.
+std::vector<PrepareCase> FirstStepCases() {
+  return {
+      {"no Approach", [](ReferenceData& d) { d.codeLists.erase("Approach"); }, false, kNothing,
+       kNothing},
+      {"no Site", [](ReferenceData& d) { d.codeLists.erase("Site"); }, false, kNothing, kNothing},
+      {"no ProcHier", [](ReferenceData& d) { d.codeLists.erase("ProcHier"); }, false, kNothing,
+       kNothing},
+  };
+}
+
+// Each mode's own rows follow FirstStepCases.
 struct ApcTraits {
   using Mode = ApcProcessor;
   static constexpr const char* kName = "APC";
@@ -53,11 +65,6 @@ struct ApcTraits {
   static const FieldRecord* ResultRecord(const Spell& spell) { return &spell.fields; }
   static std::vector<PrepareCase> PrepareCases() {
     return {
-        {"no Approach", [](ReferenceData& d) { d.codeLists.erase("Approach"); }, false, kNothing,
-         kNothing},
-        {"no Site", [](ReferenceData& d) { d.codeLists.erase("Site"); }, false, kNothing, kNothing},
-        {"no ProcHier", [](ReferenceData& d) { d.codeLists.erase("ProcHier"); }, false, kNothing,
-         kNothing},
         {"no APC rule sets", [](ReferenceData& d) { d.ruleSets.erase("APC"); }, false,
          "DGVP:A011 DominantServiceLine:- DominantNpoc:- ServiceLine:-", kNothing},
         {"no APC Default set",
@@ -93,11 +100,6 @@ struct NacTraits {
   static const FieldRecord* ResultRecord(const Spell& spell) { return &spell.episodes[0]; }
   static std::vector<PrepareCase> PrepareCases() {
     return {
-        {"no Approach", [](ReferenceData& d) { d.codeLists.erase("Approach"); }, false, kNothing,
-         kNothing},
-        {"no Site", [](ReferenceData& d) { d.codeLists.erase("Site"); }, false, kNothing, kNothing},
-        {"no ProcHier", [](ReferenceData& d) { d.codeLists.erase("ProcHier"); }, false, kNothing,
-         kNothing},
         {"no NAC rule sets", [](ReferenceData& d) { d.ruleSets.erase("NAC"); }, false,
          "DGVP:A011 DominantServiceLine:- DominantNpoc:- ServiceLine:-", kNothing},
         {"no KELDA_dom, though unused", [](ReferenceData& d) { d.codeLists.erase("KELDA_dom"); },
@@ -163,7 +165,10 @@ TYPED_TEST(ModeProcessorTest, DescribesItself) {
 // later one stay undone, and the mode reports no field lists. The validator
 // is built first, so it checks whatever fails later.
 TYPED_TEST(ModeProcessorTest, FailedPrepareLeavesLaterStepsUndone) {
-  for (const PrepareCase& c : TypeParam::PrepareCases()) {
+  std::vector<PrepareCase> cases = FirstStepCases();
+  const std::vector<PrepareCase> own = TypeParam::PrepareCases();
+  cases.insert(cases.end(), own.begin(), own.end());
+  for (const PrepareCase& c : cases) {
     ReferenceData changed;
     testing_data::FillModeData(changed);
     c.remove(changed);

@@ -232,7 +232,7 @@ TEST(FlatCodeSet, IterationSeesEveryCodeOnceAfterGrowth) {
   }
   ASSERT_EQ(set.size(), expected.size());
   std::unordered_set<std::string> seen;
-  for (const std::string& code : set) EXPECT_TRUE(seen.insert(code).second) << code;
+  for (const std::string code : set) EXPECT_TRUE(seen.insert(code).second) << code;
   EXPECT_EQ(seen, expected);
 }
 

@@ -24,9 +24,9 @@ const std::vector<std::string>& Requests() {
       R"({"Group":"NAC","Spell":{"Id":"S9","Episodes":[]}})",
       R"({"Group":"APC","Spell":{"Id":"S8","Episodes":[{"Id":"E1"},{"SpellId":"S8","Age":"x"}]}})",
       R"({"Group":"apc","Spell":{"Episodes":[{"Id":"E1"}]}})",
-      R"({"Group":"APC","Spell":{"Id":"S7","Episodes":[{"Id":"E1","Procedure":["K401"],)"
-      R"("ProcedureOld":["K451"],"Diagnosis":["I219"]}]},"ExtraSpellItems":["Id"],)"
-      R"("ExtraEpisodeItems":["DGVP","ServiceLine"]})",
+      (R"({"Group":"APC","Spell":{"Id":"S7","Episodes":[{"Id":"E1","Procedure":["K401"],)"
+       R"("ProcedureOld":["K451"],"Diagnosis":["I219"]}]},"ExtraSpellItems":["Id"],)"
+       R"("ExtraEpisodeItems":["DGVP","ServiceLine"]})"),
       "not json",
   };
   return requests;

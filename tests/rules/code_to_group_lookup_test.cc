@@ -70,8 +70,9 @@ class MatchTest : public ::testing::Test {
   const ConditionList sexA1{Cond(CT::DataItemInList, "SEX", "OnlyA1")};
   const ConditionList empty{};
 
-  static TriggerEntry Entry(const ConditionList* gate,
-                            std::vector<std::pair<const char*, const ConditionList*>> outputs) {
+  static TriggerEntry Entry(
+      const ConditionList* gate,
+      const std::vector<std::pair<const char*, const ConditionList*>>& outputs) {
     TriggerEntry entry;
     entry.gate = gate;
     for (const auto& [code, conditions] : outputs) entry.outputs.push_back({code, "", conditions});

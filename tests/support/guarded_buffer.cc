@@ -22,7 +22,7 @@ constexpr char kGuard = '\x5a';
 }  // namespace
 
 GuardedBuffer::GuardedBuffer(uint32_t size)
-    : size_(size), memory_(static_cast<size_t>(size) + 2 * kGuardBytes, kGuard) {
+    : size_(size), memory_(static_cast<size_t>(size) + size_t{2} * kGuardBytes, kGuard) {
   std::memset(&memory_[kGuardBytes], kUnwritten, size_);
   SetGuardsPoisoned(true);
 }

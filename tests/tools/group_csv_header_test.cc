@@ -101,8 +101,8 @@ TEST(CsvHeader, MatchesFieldsLooselyByRuleAndSaysWhatIsNotRead) {
        "SpellId@0 SEX@3 Diagnosis[4]",
        {"two columns for SEX: \"SEX\" (column 3) and \"sex\" (column 2); \"sex\" is not sent",
         "two columns for SEX: \"GENDER\" (column 4) and \"SEX\" (column 3); \"SEX\" is not sent",
-        "two columns for Diagnosis element 1: \"Diagnosis_01\" (column 5) and \"Diagnosis_1\" "
-        "(column 6); \"Diagnosis_1\" is not sent",
+        ("two columns for Diagnosis element 1: \"Diagnosis_01\" (column 5) and \"Diagnosis_1\" "
+         "(column 6); \"Diagnosis_1\" is not sent"),
         "columns matched ignoring case and surrounding spaces: \"sex\" as SEX",
         "APC fields with no column: Id, Procedure"},
        "required APC fields with no column: " + std::string("PROCODET, Age, CLASSPAT, ADMIMETH, ") +

@@ -96,8 +96,8 @@ TEST(CsvReader, ReadsRecordsAndSkipsOnlyWhatIsMalformed) {
        ',',
        kLarge,
        {"row 1 line 1 <SpellId> <Id>", "row 2 line 2 <S1> <E1>",
-        "problem row 3 line 3: a quoted cell opened on line 3 is still open at the end of the "
-        "input; reading resumes at line 4",
+        ("problem row 3 line 3: a quoted cell opened on line 3 is still open at the end of the "
+         "input; reading resumes at line 4"),
         "row 4 line 4 <S3> <E3>", "row 5 line 5 <S4> <E4>"}},
       {"a line over the limit is skipped, the next read",
        "a,b\n" + std::string(40, 'x') + "\nc,d\n",

@@ -132,7 +132,7 @@ TEST(SummaryText, NamesTheTwentyCommonestServiceLinesOnly) {
   GroupSummary summary;
   for (int line = 0; line < 25; ++line) {
     summary.spellsByServiceLine["SL" + std::to_string(100 + line)] =
-        static_cast<std::uint64_t>(line + 1);
+        static_cast<std::uint64_t>(line) + 1;
   }
   const std::string text = SummaryText(summary, Context());
   EXPECT_NE(text.find("  25  SL124\n"), std::string::npos);
@@ -155,7 +155,8 @@ void ExpectCamelCase(const rapidjson::Value& value, const std::string& path) {
   if (!value.IsObject()) return;
   for (const auto& member : value.GetObject()) {
     const std::string key = member.name.GetString();
-    const std::string at = path + "." + key;
+    std::string at = path;
+    at += "." + key;
     EXPECT_TRUE(!key.empty() && key[0] >= 'a' && key[0] <= 'z' &&
                 key.find_first_of("_- ") == std::string::npos)
         << at;

@@ -196,7 +196,9 @@ int RunDataBuild(const std::string& source, const std::string& destination,
     const std::string path = Utf8Path(FileSystemPath(source) / name);
     std::string reason;
     if (!ReadWholeFile(path, texts[i], reason)) {
-      return Fail("build", "cannot read " + path + ": " + reason + "; nothing written");
+      std::string message = "cannot read " + path;
+      message += ": " + reason + "; nothing written";
+      return Fail("build", message);
     }
   }
   const bool created = !fs::exists(FileSystemPath(destination), error);

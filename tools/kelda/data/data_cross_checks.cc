@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kModes[] = {"APC", "NAC"};
 constexpr const char* kDefaultRuleSet = "Default";
 
-std::vector<std::string> Sorted(std::set<std::string> names) {
+std::vector<std::string> Sorted(const std::set<std::string>& names) {
   return std::vector<std::string>(names.begin(), names.end());
 }
 
@@ -54,7 +54,7 @@ ServiceLineGaps FindServiceLineGaps(const kelda::ReferenceData& data) {
       }
     }
   }
-  return ServiceLineGaps{Sorted(std::move(withoutNpoc)), Sorted(std::move(withoutOutputCode))};
+  return ServiceLineGaps{Sorted(withoutNpoc), Sorted(withoutOutputCode)};
 }
 
 UnusedLists FindUnusedLists(const kelda::ReferenceData& data) {
@@ -75,7 +75,7 @@ UnusedLists FindUnusedLists(const kelda::ReferenceData& data) {
                     [&](const char* name) { return list.first == name; });
     if (!checked) validationLists.insert(list.first);
   }
-  return UnusedLists{Sorted(std::move(codeLists)), Sorted(std::move(validationLists))};
+  return UnusedLists{Sorted(codeLists), Sorted(validationLists)};
 }
 
 }  // namespace kelda_tool

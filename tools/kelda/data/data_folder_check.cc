@@ -262,8 +262,11 @@ class CheckRecorder {
     std::string all;
     for (size_t i = 0; i < names.size(); ++i) {
       if (Listed(i, names.size(), "  ")) {
-        Line(std::string(problem ? "  PROBLEM: " : "  warning: ") + before + "\"" +
-             Printable(names[i]) + "\"" + after);
+        std::string line = problem ? "  PROBLEM: " : "  warning: ";
+        line += before;
+        line += "\"" + Printable(names[i]) + "\"";
+        line += after;
+        Line(line);
       }
       if (i < kDetailLimit) all += (i == 0 ? "" : ", ") + Printable(names[i]);
     }

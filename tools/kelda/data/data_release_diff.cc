@@ -24,6 +24,14 @@ Names KeysOf(const Table& table) {
 
 std::string Quoted(const std::string& text) { return "\"" + Printable(text) + "\""; }
 
+// "~ NAME: OLD" and, under it, "now: NEW".
+std::string Changed(const std::string& name, const std::string& was, const std::string& is) {
+  std::string text = "~ " + name;
+  text += ": " + was;
+  text += "\n      now: " + is;
+  return text;
+}
+
 std::string Count(std::size_t count, const char* noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
@@ -216,7 +224,7 @@ void DiffRules(const kelda::ReferenceData& before, const kelda::ReferenceData& a
     } else {
       const std::string was = ConditionsText(old->second, oldNames);
       const std::string is = ConditionsText(now->second, newNames);
-      if (was != is) out.Line("~ " + Quoted(name) + ": " + was + "\n      now: " + is, 1);
+      if (was != is) out.Line(Changed(Quoted(name), was, is), 1);
     }
   }
 }
@@ -271,8 +279,7 @@ void DiffRuleSets(const kelda::ReferenceData& before, const kelda::ReferenceData
       } else {
         const std::string wasText = EntriesText(was->second, oldNames);
         const std::string isText = EntriesText(is->second, newNames);
-        if (wasText != isText)
-          out.Line("~ " + where + ": " + wasText + "\n      now: " + isText, 1);
+        if (wasText != isText) out.Line(Changed(where, wasText, isText), 1);
       }
     }
   }

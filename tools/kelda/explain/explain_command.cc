@@ -206,8 +206,11 @@ void RegisterExplainCommand(CLI::App& app, Handler& run, const DataFolderDiagnos
   explain->add_option("--data", options->dataDir, "Folder holding the six enciphered data files")
       ->required()
       ->type_name("DIR");
-  explain->add_option("--mode", options->mode, "Grouping mode, replacing the request's \"Group\"")
-      ->check(CLI::IsMember({"APC", "NAC"}));
+  explain
+      ->add_option("--mode", options->mode,
+                   "Grouping mode, APC or NAC in any case, replacing the request's \"Group\"")
+      ->type_name("MODE")
+      ->transform(CLI::IsMember({"APC", "NAC"}, CLI::ignore_case).description(""));
   explain->add_option("--why-not", options->whyNot, "Why the request did not get service line SL")
       ->type_name("SL");
   explain
@@ -218,8 +221,13 @@ void RegisterExplainCommand(CLI::App& app, Handler& run, const DataFolderDiagnos
   explain->add_option("--rule", options->rule, "Print rule key KEY as the loader understood it")
       ->type_name("KEY");
   explain->add_flag("--json", options->json, "One JSON object instead of the text");
-  explain->add_option("REQUEST", options->input, "Request file; - or none reads standard input");
-  explain->footer(kExplainFooter);
+  explain->add_option("REQUEST", options->input, "Request file; - or none reads standard input")
+      ->type_name("FILE");
+  explain->footer(std::string("Examples:\n"
+                              "  kelda explain --data DIR request.json\n"
+                              "  kelda explain --data DIR --why-not SL09B request.json\n"
+                              "  kelda explain --data DIR --spell S0002 episodes.csv\n\n") +
+                  kExplainFooter);
   explain->callback([&run, options, diagnose] {
     run = [options, diagnose] {
       try {

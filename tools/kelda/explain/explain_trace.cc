@@ -83,6 +83,7 @@ void ExplainTrace::ChecksRun(const FieldRecord& episode, TraceNode& into) {
   size_t& reported = errorsReported_[&episode];
   size_t at = 0;
   std::vector<TraceNode> nodes;
+  nodes.reserve(checks.size());
   for (const Check& check : checks) nodes.push_back(Node("check", check.text));
   for (size_t i = reported; i < episode.errors.size(); ++i) {
     const kelda::FieldError& error = episode.errors[i];

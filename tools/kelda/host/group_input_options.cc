@@ -64,7 +64,7 @@ void AddGroupInputOptions(CLI::App& group, GroupInputOptions& options) {
                   "CSV cell delimiter: , ; tab or | (default: \",\", or \";\" or tab when the "
                   "header is one cell holding one), e.g. --delimiter ';'")
       ->type_name("D")
-      ->check(CLI::IsMember({",", ";", "tab", "\t", "|"}));
+      ->check(CLI::IsMember({",", ";", "tab", "\t", "|"}).description(""));
   group.add_flag("--coerce", options.coerce,
                  "Convert JSON numbers and single strings in JSON lines by the rules under "
                  "Values below, e.g. --coerce");
@@ -77,8 +77,8 @@ void AddGroupInputOptions(CLI::App& group, GroupInputOptions& options) {
                   "Longest JSON line or CSV record read (default 64MiB); a longer one is "
                   "reported and skipped, e.g. --max-line-bytes 16MiB")
       ->type_name("SIZE")
-      ->transform(CLI::AsSizeValue(false))
-      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 30));
+      ->transform(CLI::AsSizeValue(false).description(""))
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 30).description(""));
   group.add_option("--sort-run-bytes", options.sortRunBytes)
       ->transform(CLI::AsSizeValue(false))
       ->group("");

@@ -30,7 +30,7 @@ Sha256::Sha256()
 
 void Sha256::Compress(const std::uint8_t* block) {
   std::uint32_t words[64];
-  for (int i = 0; i < 16; ++i) {
+  for (std::size_t i = 0; i < 16; ++i) {
     words[i] = static_cast<std::uint32_t>(block[4 * i]) << 24 |
                static_cast<std::uint32_t>(block[4 * i + 1]) << 16 |
                static_cast<std::uint32_t>(block[4 * i + 2]) << 8 |
