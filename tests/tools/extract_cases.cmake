@@ -8,6 +8,12 @@ set(sample --data ${kelda_cli_sample_dir})
 # in a file; from a pipe the later rows are reported and not grouped; --sort
 # groups S2 as one spell.
 kelda_cli_case(extract_spell_apart_in_a_file ${real} ARGS group ${sample} extracts/interleaved.csv)
+file(WRITE ${tools_out}/apart-earlier.csv "an earlier result\n")
+kelda_cli_case(extract_spell_apart_keeps_an_earlier_result ${real}
+  ARGS group ${sample} -o ${tools_out}/apart-earlier.csv --rejects ${tools_out}/apart.rejects
+       extracts/interleaved.csv
+  FILES ${tools_out}/apart-earlier.csv=${tools_golden}/extract_spell_apart_keeps_an_earlier_result.kept
+        ${tools_out}/apart.rejects=${tools_golden}/extract_spell_apart_keeps_an_earlier_result.rejects)
 kelda_cli_case(extract_spell_apart_from_a_pipe ${real} ARGS group ${sample} --mode APC -
   STDIN ${tools_inputs}/extracts/interleaved.csv)
 kelda_cli_case(extract_spell_apart_sorted ${real}

@@ -350,7 +350,6 @@ TEST(EndedSpellIndex, FindsEveryEndedSpellAlsoOnceWrittenToRuns) {
 TEST(CheckSpellOrder, ReportsEverySpellIdThatComesBackWithBothRows) {
   TestRun run({"SpellId,Id\nS2,E1\nS1,E2\nS2,E3\n", "SpellId,Id\nS3,E4\nS1,E5\n"}, "APC");
   SpellOrderCheck check = CheckSpellOrder(run.paths, run.plan);
-  EXPECT_TRUE(check.error.empty());
   EXPECT_EQ(check.more, 0u);
   const std::string folder = ::testing::TempDir();
   EXPECT_EQ(Messages(check.problems),

@@ -188,6 +188,17 @@ int RunGroup(const GroupOptions& options, const DataFolderServices& services) {
   PipelineSettings settings;
   int planned = PrepareInputs(inputs, options.mode, options.format, options.in, SchemaText(), plan,
                               settings.earlierProblems, stderr);
+  if (planned == kInputProblems) {
+    // Nothing was grouped: an earlier result stays; the rejects say why.
+    std::unique_ptr<RejectsFile> stopped;
+    if (outputs.rejects() != nullptr) {
+      stopped = std::make_unique<RejectsFile>(outputs.rejects()->stream());
+    }
+    bool rejectsFailed = false;
+    ReportStop(plan, settings.earlierProblems, stderr, stopped.get(), rejectsFailed);
+    outputs.DiscardResults();
+    return outputs.Finish(rejectsFailed ? kUsageOrDataError : kInputProblems);
+  }
   if (planned != kSuccess) return outputs.Finish(planned);
   settings.inputs = &inputs;
   settings.plan = &plan;

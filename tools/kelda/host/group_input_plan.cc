@@ -7,6 +7,7 @@
 #include "group_csv_header.h"
 #include "group_csv_reader.h"
 #include "group_csv_rows.h"
+#include "group_rejects_file.h"
 #include "group_spell_order_check.h"
 #include "platform.h"
 
@@ -306,24 +307,37 @@ int PrepareInputs(RunInputs& inputs, const std::string& mode, const std::string&
   std::vector<std::string> paths;
   for (std::size_t i = 0; i < inputs.size(); ++i) paths.push_back(inputs.path(i));
   SpellOrderCheck check = CheckSpellOrder(paths, plan);
-  if (!check.error.empty()) {
-    Say(messages, "cannot check the order of the SpellIds: " + check.error +
-                      " (--temp-dir names another folder)");
-    return 2;
-  }
   if (check.incomplete) plan.checkOrderWhileReading = true;
   if (check.problems.empty() && check.more == 0) return 0;
-  constexpr std::size_t kShown = 20;
-  for (std::size_t i = 0; i < check.problems.size() && i < kShown; ++i) {
-    Say(messages, check.problems[i].Message());
-  }
   std::uint64_t total = check.problems.size() + check.more;
-  if (total > kShown) Say(messages, std::to_string(total - kShown) + " more such SpellIds");
-  Say(messages, "nothing was grouped: " + std::to_string(total) +
-                    (total == 1 ? " SpellId comes back after its spell ended"
-                                : " SpellIds come back after their spell ended") +
-                    "; sort the extract by SpellId, or use --sort");
+  for (InputProblem& problem : check.problems) problems.push_back(std::move(problem));
+  if (check.more > 0) {
+    problems.push_back(InputProblem::ForInput(
+        inputs.name(0), std::to_string(check.more) +
+                            " more SpellIds come back after their spell ended (not listed)"));
+  }
+  plan.stopReason =
+      "nothing was grouped: " + std::string(check.unconfirmed > 0 ? "at least " : "") +
+      std::to_string(total) +
+      (total == 1 ? " SpellId comes back after its spell ended"
+                  : " SpellIds come back after their spell ended") +
+      "; sort the extract by SpellId, or use --sort";
   return 1;
+}
+
+void ReportStop(const InputPlan& plan, const std::vector<InputProblem>& problems,
+                std::FILE* messages, RejectsFile* rejects, bool& rejectsFailed) {
+  constexpr std::size_t kShown = 20;
+  for (std::size_t i = 0; i < problems.size(); ++i) {
+    if (i < kShown) Say(messages, problems[i].Message());
+    if (rejects != nullptr && !rejects->Write(problems[i])) rejectsFailed = true;
+  }
+  if (problems.size() > kShown) {
+    Say(messages, std::to_string(problems.size() - kShown) + " more input problems not shown" +
+                      (rejects != nullptr ? "; the rejects file lists them all"
+                                          : "; --rejects FILE lists them all"));
+  }
+  Say(messages, plan.stopReason);
 }
 
 }  // namespace kelda_tool

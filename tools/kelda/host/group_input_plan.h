@@ -11,6 +11,7 @@
 #include "group_input_options.h"
 #include "group_input_problem.h"
 #include "group_mode_schema.h"
+#include "group_rejects_file.h"
 #include "group_run_inputs.h"
 #include "group_value_normaliser.h"
 
@@ -46,6 +47,8 @@ struct InputPlan {
   // CSV read from a pipe: SpellIds that come back after their spell ended
   // are found while reading (regular files are checked before the run).
   bool checkOrderWhileReading = false;
+  // Why the run stops before grouping, when PrepareInputs returns 1.
+  std::string stopReason;
 };
 
 // Makes the plan for `inputs` from --mode, --format (each may be empty),
@@ -62,12 +65,18 @@ bool MakeInputPlan(RunInputs& inputs, const std::string& mode, const std::string
 
 // MakeInputPlan, then, for CSV inputs that are all regular files and not
 // sorted, CheckSpellOrder: a SpellId that comes back after its spell ended
-// stops the run before anything is grouped, each reported on `messages`.
-// Returns the exit status to stop with (1 for the order, 2 for the plan),
-// or 0 to go on.
+// stops the run before anything is grouped; each is added to `problems`,
+// and the plan's `stopReason` says so. Returns the exit status to stop with
+// (1 for the order, 2 for the plan), or 0 to go on.
 int PrepareInputs(RunInputs& inputs, const std::string& mode, const std::string& format,
                   const GroupInputOptions& options, const std::string& schemaText, InputPlan& plan,
                   std::vector<InputProblem>& problems, std::FILE* messages);
+
+// For a run that PrepareInputs stopped with 1: the problems on `messages`
+// (the first 20) and in `rejects` (every one; `rejectsFailed` set when a
+// write failed), then the stop reason.
+void ReportStop(const InputPlan& plan, const std::vector<InputProblem>& problems,
+                std::FILE* messages, RejectsFile* rejects, bool& rejectsFailed);
 
 }  // namespace kelda_tool
 

@@ -14,8 +14,9 @@ namespace {
 
 // Problems kept with their rows; beyond them only counted.
 constexpr std::size_t kProblemsKept = 10000;
-// Possible returns carried from the first reading to the second.
-constexpr std::size_t kCandidatesKept = std::size_t{1} << 20;
+// Possible returns carried from the first reading to the second, and
+// followed by their SpellIds there.
+constexpr std::size_t kCandidatesKept = std::size_t{1} << 16;
 constexpr std::size_t kChunkSize = std::size_t{1} << 20;
 
 // Every row of the inputs, the problems of reading left to the run itself.
@@ -130,7 +131,7 @@ SpellOrderCheck CheckSpellOrder(const std::vector<std::string>& paths, const Inp
       });
   check.more = found - check.problems.size();
   // Beyond the candidates kept, returns are likely but not confirmed.
-  if (found > 0) check.more += candidatesLeft;
+  if (found > 0) check.unconfirmed = candidatesLeft;
   check.incomplete = found == 0 && candidatesLeft > 0;
   return check;
 }

@@ -16,8 +16,8 @@ struct SpellOrderCheck {
   std::vector<InputProblem> problems;
   // Further ones past those listed.
   std::uint64_t more = 0;
-  // The check could not be made; empty otherwise.
-  std::string error;
+  // Possible further ones, past those the check could follow.
+  std::uint64_t unconfirmed = 0;
   // More possible returns than could be followed, none of them true: the
   // run should look for returns while reading.
   bool incomplete = false;
