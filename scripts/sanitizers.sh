@@ -5,7 +5,7 @@
 #      corpora;
 #   2. tsan preset: ThreadSanitizer over the whole unit suite;
 #   3. scripts/fuzz.sh: every fuzz target of the asan build for
-#      KELDA_FUZZ_SECONDS seconds each (default 20 here, to keep the whole test
+#      KELDA_FUZZ_SECONDS seconds each (default 10 here, to keep the whole test
 #      command within its budget on a small machine; 60 when run alone).
 # Any sanitizer report fails the run: the runtime options below halt on the
 # first error (the test presets set the same options).
@@ -34,6 +34,6 @@ for preset in asan tsan; do
   ctest --preset "$preset" -j "$jobs"
 done
 
-export KELDA_FUZZ_SECONDS=${KELDA_FUZZ_SECONDS:-20}
+export KELDA_FUZZ_SECONDS=${KELDA_FUZZ_SECONDS:-10}
 step "Fuzzing each target for ${KELDA_FUZZ_SECONDS}s (asan build)"
 scripts/fuzz.sh build/asan

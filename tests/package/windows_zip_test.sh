@@ -39,18 +39,39 @@ for binary in KELDA_2223.dll kelda.exe libcsv-3.dll; do
   done
 done
 
+# The two summaries agree but for the times and the spelling of the paths
+# (backslashes on Windows).
+same_summaries() {
+  python3 - "$1" "$2" <<'PY'
+import json, sys
+def scrubbed(path):
+    summary = json.load(open(path, encoding="utf-8"))
+    for key in ("elapsedSeconds", "prepareSeconds", "spellsPerSecond"):
+        summary.pop(key, None)
+    for item in summary.get("inputs", []):
+        item["name"] = item["name"].replace("\\", "/")
+    data = summary.get("data", {})
+    if "folder" in data:
+        data["folder"] = data["folder"].replace("\\", "/")
+    return summary
+sys.exit(0 if scrubbed(sys.argv[1]) == scrubbed(sys.argv[2]) else 1)
+PY
+}
+
 wineboot -i >/dev/null 2>&1
 for example in spells.jsonl episodes.csv; do
   wine kelda.exe group --data 'sample-data\' "examples\\$example" -o "grouped-$example" \
     --summary "summary-$example.json" 2>/dev/null
   "$native" group --data sample-data/ "examples/$example" -o "native-grouped-$example" \
     --summary "native-summary-$example.json" 2>/dev/null
-  for file in "grouped-$example" "summary-$example.json"; do
-    if [ ! -s "$file" ] || ! cmp "$file" "native-$file"; then
-      echo "kelda.exe from the zip and the native kelda differ on $file" >&2
-      failed=1
-    fi
-  done
+  if [ ! -s "grouped-$example" ] || ! cmp "grouped-$example" "native-grouped-$example"; then
+    echo "kelda.exe from the zip and the native kelda differ on grouped-$example" >&2
+    failed=1
+  fi
+  if ! same_summaries "summary-$example.json" "native-summary-$example.json"; then
+    echo "kelda.exe from the zip and the native kelda differ on summary-$example.json" >&2
+    failed=1
+  fi
 done
 [ "$failed" = 0 ] && echo "the zip holds what it should, and kelda.exe from it groups as the native kelda"
 exit "$failed"
