@@ -2,6 +2,7 @@
 // it, and how it explains a "{}" answer.
 #include "group_json_request.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -104,6 +105,29 @@ TEST(JsonRequestPreparer, PassesRewritesOrRefusesEachLine) {
     EXPECT_EQ(refusal, row.outcome == Outcome::Refused ? row.sent : std::string());
     EXPECT_EQ(Dump(notes), row.notes);
   }
+}
+
+TEST(JsonRequestPreparer, CountsTheSameWhetherTheLineIsWrittenAgainOrNot) {
+  // As it is the line is only scanned; with --mode it is parsed and
+  // written again. Both count alike.
+  const GroupSchema schema = PluginSchema();
+  const std::string line =
+      R"({"Group":"NAC","Spell":{"Id":5,"Episodes":[{"Id":"E1","Age":45,"SEX":true,)"
+      R"("Diagnosis":"I219","Procedure":["K401",4011,["x"]],"TRETSPEF":["100"],"MAINSPEF":{},)"
+      R"("Note":7},{"Id":"E2","Age":null,"Diagnosis":["I219"]}],"Episodes2":[{"Id":"E3"}]}})";
+  std::vector<std::string> counted;
+  for (const char* group : {"", "NAC"}) {
+    JsonRequestPreparer::Settings settings;
+    settings.group = group;
+    JsonRequestPreparer preparer(schema, settings);
+    std::string rewritten;
+    std::string refusal;
+    InputNotes notes;
+    preparer.Prepare(line, 0, "spells.jsonl", rewritten, refusal, notes);
+    counted.push_back(Dump(notes));
+  }
+  EXPECT_EQ(counted[0], counted[1]);
+  EXPECT_EQ(std::count(counted[0].begin(), counted[0].end(), '\n'), 8) << counted[0];
 }
 
 TEST(ExplainInvalidRequest, SaysWhyALineIsNotAGroupingRequest) {

@@ -6,6 +6,7 @@
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -64,6 +65,107 @@ bool IgnoredKind(const rapidjson::Value& value, bool list, InputNotes::Ignored& 
   return true;
 }
 
+// Looks at a request that goes as it is, without building a document: the
+// root's "Group", the episodes, and the members of the fields grouping
+// reads whose values the plug-in ignores.
+class RequestScanner : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, RequestScanner> {
+ public:
+  using FieldKinds = std::unordered_map<std::string, bool>;  // field: is a list
+
+  explicit RequestScanner(const FieldKinds& fields) : fields_(fields) {}
+
+  std::string group;
+  std::uint64_t episodes = 0;
+  std::set<std::pair<std::string, InputNotes::Ignored>> ignored;
+
+  bool StartObject() {
+    Frame frame = Frame::Skip;
+    if (frames_.empty()) {
+      frame = Frame::Root;
+    } else if (Top() == Frame::Root && key_ == "Spell") {
+      frame = Frame::Spell;
+    } else if (Top() == Frame::Episodes) {
+      frame = Frame::Episode;
+      ++episodes;
+    } else {
+      Value(InputNotes::Ignored::Object);
+    }
+    Push(frame);
+    return true;
+  }
+  bool EndObject(rapidjson::SizeType) { return Pop(); }
+  bool StartArray() {
+    Frame frame = Frame::Skip;
+    const bool member = Top() == Frame::Spell || Top() == Frame::Episode;
+    if (Top() == Frame::Spell && key_.compare(0, 8, "Episodes") == 0) {
+      frame = Frame::Episodes;
+    } else if (member && Known() != nullptr) {
+      if (*Known()) {
+        frame = Frame::List;
+        list_ = key_;
+      } else {
+        Value(InputNotes::Ignored::ListForSingle);
+      }
+    } else if (Top() == Frame::List) {
+      ignored.emplace(list_, InputNotes::Ignored::NonStringElements);
+    }
+    Push(frame);
+    return true;
+  }
+  bool EndArray(rapidjson::SizeType) { return Pop(); }
+  bool Key(const char* text, rapidjson::SizeType length, bool) {
+    key_.assign(text, length);
+    return true;
+  }
+  bool String(const char* text, rapidjson::SizeType length, bool) {
+    if (Top() == Frame::Root && key_ == "Group") group.assign(text, length);
+    if (Top() != Frame::List && Known() != nullptr && *Known()) {
+      Value(InputNotes::Ignored::StringForList);
+    }
+    return true;
+  }
+  bool Null() { return true; }
+  bool Bool(bool) { return Scalar(InputNotes::Ignored::Boolean); }
+  bool Int(int) { return Scalar(InputNotes::Ignored::Number); }
+  bool Uint(unsigned) { return Scalar(InputNotes::Ignored::Number); }
+  bool Int64(std::int64_t) { return Scalar(InputNotes::Ignored::Number); }
+  bool Uint64(std::uint64_t) { return Scalar(InputNotes::Ignored::Number); }
+  bool Double(double) { return Scalar(InputNotes::Ignored::Number); }
+
+ private:
+  enum class Frame { Root, Spell, Episodes, Episode, List, Skip };
+
+  Frame Top() const { return frames_.empty() ? Frame::Skip : frames_.back(); }
+  void Push(Frame frame) { frames_.push_back(frame); }
+  bool Pop() {
+    frames_.pop_back();
+    return true;
+  }
+  // The kind of the member `key_` of the spell or an episode, when grouping
+  // reads it: true for a list.
+  const bool* Known() const {
+    if (Top() != Frame::Spell && Top() != Frame::Episode) return nullptr;
+    auto found = fields_.find(key_);
+    return found == fields_.end() ? nullptr : &found->second;
+  }
+  void Value(InputNotes::Ignored kind) {
+    if (Known() != nullptr) ignored.emplace(key_, kind);
+  }
+  bool Scalar(InputNotes::Ignored kind) {
+    if (Top() == Frame::List) {
+      ignored.emplace(list_, InputNotes::Ignored::NonStringElements);
+    } else {
+      Value(kind);
+    }
+    return true;
+  }
+
+  const FieldKinds& fields_;
+  std::vector<Frame> frames_;
+  std::string key_;
+  std::string list_;
+};
+
 }  // namespace
 
 JsonRequestPreparer::JsonRequestPreparer(const GroupSchema& schema, Settings settings)
@@ -72,12 +174,32 @@ JsonRequestPreparer::JsonRequestPreparer(const GroupSchema& schema, Settings set
     fields_[field] = FieldKind{false, schema.HasLeadingZeros(field)};
   }
   for (const std::string& field : ListFieldsGroupingReads(schema)) fields_[field].list = true;
+  for (const auto& field : fields_) listFields_[field.first] = field.second.list;
+}
+
+void JsonRequestPreparer::CountOverLimit(const std::string& mode, std::uint64_t episodes,
+                                         std::size_t input, const std::string& inputName,
+                                         InputNotes& notes) const {
+  const ModeSchema* known = schema_.Find(mode);
+  if (known != nullptr && known->maxEpisodes > 0 &&
+      episodes > static_cast<std::uint64_t>(known->maxEpisodes)) {
+    ++notes.overEpisodeLimit[std::make_tuple(input, inputName, mode, known->maxEpisodes)];
+  }
 }
 
 JsonRequestPreparer::Outcome JsonRequestPreparer::Prepare(
     const std::string& line, std::size_t input, const std::string& inputName,
     std::string& rewritten, std::string& refusal, InputNotes& runNotes) const {
   const bool rewrite = !settings_.group.empty() || settings_.coerce || settings_.normaliser;
+  if (!rewrite) {
+    RequestScanner scanner(listFields_);
+    rapidjson::Reader reader;
+    rapidjson::StringStream stream(line.c_str());
+    if (!reader.Parse(stream, scanner)) return Outcome::AsIs;
+    for (const auto& ignored : scanner.ignored) ++runNotes.ignoredValues[ignored];
+    CountOverLimit(scanner.group, scanner.episodes, input, inputName, runNotes);
+    return Outcome::AsIs;
+  }
   char valueArena[16 * 1024];
   char parseArena[4 * 1024];
   rapidjson::MemoryPoolAllocator<> values(valueArena, sizeof valueArena);
@@ -195,11 +317,7 @@ JsonRequestPreparer::Outcome JsonRequestPreparer::Prepare(
     }
   }
   for (const auto& ignored : ignoredOnLine) ++notes.ignoredValues[ignored];
-  if (const ModeSchema* known = schema_.Find(mode)) {
-    if (known->maxEpisodes > 0 && episodes > static_cast<std::uint64_t>(known->maxEpisodes)) {
-      ++notes.overEpisodeLimit[std::make_tuple(input, inputName, mode, known->maxEpisodes)];
-    }
-  }
+  CountOverLimit(mode, episodes, input, inputName, notes);
   if (!notes.coerced.empty() || !notes.normalised.empty() || !notes.ignoredValues.empty() ||
       !notes.overEpisodeLimit.empty()) {
     runNotes.Merge(notes);

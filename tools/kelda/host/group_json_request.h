@@ -45,9 +45,13 @@ class JsonRequestPreparer {
     bool leadingZeros = false;
   };
 
+  void CountOverLimit(const std::string& mode, std::uint64_t episodes, std::size_t input,
+                      const std::string& inputName, InputNotes& notes) const;
+
   const GroupSchema& schema_;
   const Settings settings_;
   std::unordered_map<std::string, FieldKind> fields_;
+  std::unordered_map<std::string, bool> listFields_;  // the same fields: is a list
 };
 
 // Why the plug-in answered "{}" to `line`: the parse error and its byte
