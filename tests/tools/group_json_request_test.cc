@@ -130,6 +130,51 @@ TEST(JsonRequestPreparer, CountsTheSameWhetherTheLineIsWrittenAgainOrNot) {
   EXPECT_EQ(std::count(counted[0].begin(), counted[0].end(), '\n'), 8) << counted[0];
 }
 
+TEST(JsonRequestPreparer, ScanReadsTheFactsReadRequestFactsReads) {
+  // The scan of a line that goes as it is stands in for ReadRequestFacts;
+  // one workspace for every line, so nothing may carry over.
+  const GroupSchema schema = PluginSchema();
+  const JsonRequestPreparer preparer(schema, JsonRequestPreparer::Settings());
+  JsonRequestPreparer::Workspace workspace;
+  const char* const lines[] = {
+      R"({"Group":"APC","Spell":{"Id":"S1","Episodes":[{"Id":"E1"}]}})",
+      R"({"Spell":{"Episodes":[{"Id":"E1"}],"Id":"S2"},"Group":"NAC"})",
+      R"({"Spell":{"Group":"APC","Episodes":[{"Group":"x"}]}})",
+      R"({"Group":1,"Group":"NAC","Spell":{"Id":7,"Id":"S3"}})",
+      R"({"Group":"APC","Group":"NAC","Spell":{"Id":"S4","Id":"S5"}})",
+      R"({"Group":["APC"],"Other":{"Id":"X"},"Spell":[{"Id":"S6"}]})",
+      R"({"Spell":{"Id":"S7"},"Spell":{"Id":"S8"},"Group":"APC"})",
+      R"({"Spell":{},"Spell":{"Id":"S9"}})",
+      R"({"Group":"APC","Spell":{"Id":"S10")",  // cut short: what came before counts
+      R"({"Group":"APC","Spell":{"Id":"S11"}} trailing)",
+      R"([{"Group":"APC","Spell":{"Id":"S12"}}])",
+      R"({"Group":"A\u0050C","Spell":{"Id":"S\"13"}})",
+      "not json",
+      "",
+  };
+  for (const char* line : lines) {
+    std::string rewritten;
+    std::string refusal;
+    InputNotes notes;
+    ASSERT_EQ(preparer.Prepare(line, 0, "spells.jsonl", rewritten, refusal, notes, workspace),
+              JsonRequestPreparer::Outcome::AsIs)
+        << line;
+    ASSERT_NE(workspace.facts(), nullptr) << line;
+    const RequestFacts expected = ReadRequestFacts(line, true);
+    EXPECT_EQ(workspace.facts()->group, expected.group) << line;
+    EXPECT_EQ(workspace.facts()->spellId, expected.spellId) << line;
+  }
+  // A line that is written again is not scanned: its facts are not known.
+  JsonRequestPreparer::Settings withMode;
+  withMode.group = "NAC";
+  std::string rewritten;
+  std::string refusal;
+  InputNotes notes;
+  JsonRequestPreparer(schema, withMode)
+      .Prepare(lines[0], 0, "spells.jsonl", rewritten, refusal, notes, workspace);
+  EXPECT_EQ(workspace.facts(), nullptr);
+}
+
 TEST(ExplainInvalidRequest, SaysWhyALineIsNotAGroupingRequest) {
   const std::pair<const char*, const char*> cases[] = {
       {R"({"Group":"APC","Spell":{"Id":"S1")",

@@ -1,5 +1,6 @@
 #include "group_json_request.h"
 
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -65,27 +66,60 @@ bool IgnoredKind(const rapidjson::Value& value, bool list, InputNotes::Ignored& 
   return true;
 }
 
+enum class ScanFrame { Root, Spell, Episodes, Episode, List, Skip };
+
+}  // namespace
+
+// What a scan keeps from line to line: only its storage is reused.
+struct JsonRequestPreparer::Workspace::State {
+  rapidjson::Reader reader;
+  std::vector<ScanFrame> frames;
+  std::string key;
+  std::string list;
+  std::set<std::pair<std::string, InputNotes::Ignored>> ignored;
+  RequestFacts facts;
+  bool scanned = false;
+};
+
+JsonRequestPreparer::Workspace::Workspace() : state_(std::make_unique<State>()) {}
+JsonRequestPreparer::Workspace::~Workspace() = default;
+
+const RequestFacts* JsonRequestPreparer::Workspace::facts() const {
+  return state_->scanned ? &state_->facts : nullptr;
+}
+
+namespace {
+
 // Looks at a request that goes as it is, without building a document: the
-// root's "Group", the episodes, and the members of the fields grouping
-// reads whose values the plug-in ignores.
+// root's "Group", the episodes, the members of the fields grouping reads
+// whose values the plug-in ignores, and the facts ReadRequestFacts reads
+// (the first "Group" of the root that is a string, the first "Id" of a
+// "Spell" object that is a string).
 class RequestScanner : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, RequestScanner> {
  public:
   using FieldKinds = std::unordered_map<std::string, bool>;  // field: is a list
+  using State = JsonRequestPreparer::Workspace::State;
 
-  explicit RequestScanner(const FieldKinds& fields) : fields_(fields) {}
+  RequestScanner(const FieldKinds& fields, State& state) : fields_(fields), s_(state) {
+    s_.frames.clear();
+    s_.key.clear();
+    s_.list.clear();
+    s_.ignored.clear();
+    s_.facts.group.clear();
+    s_.facts.spellId.clear();
+  }
 
-  std::string group;
   std::uint64_t episodes = 0;
-  std::set<std::pair<std::string, InputNotes::Ignored>> ignored;
 
   bool StartObject() {
-    Frame frame = Frame::Skip;
-    if (frames_.empty()) {
-      frame = Frame::Root;
-    } else if (Top() == Frame::Root && key_ == "Spell") {
-      frame = Frame::Spell;
-    } else if (Top() == Frame::Episodes) {
-      frame = Frame::Episode;
+    Take();
+    ScanFrame frame = ScanFrame::Skip;
+    if (s_.frames.empty()) {
+      frame = ScanFrame::Root;
+    } else if (Top() == ScanFrame::Root && s_.key == "Spell") {
+      frame = ScanFrame::Spell;
+    } else if (Top() == ScanFrame::Episodes) {
+      frame = ScanFrame::Episode;
       ++episodes;
     } else {
       Value(InputNotes::Ignored::Object);
@@ -95,36 +129,50 @@ class RequestScanner : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
   }
   bool EndObject(rapidjson::SizeType) { return Pop(); }
   bool StartArray() {
-    Frame frame = Frame::Skip;
-    const bool member = Top() == Frame::Spell || Top() == Frame::Episode;
-    if (Top() == Frame::Spell && key_.compare(0, 8, "Episodes") == 0) {
-      frame = Frame::Episodes;
+    Take();
+    ScanFrame frame = ScanFrame::Skip;
+    const bool member = Top() == ScanFrame::Spell || Top() == ScanFrame::Episode;
+    if (Top() == ScanFrame::Spell && s_.key.compare(0, 8, "Episodes") == 0) {
+      frame = ScanFrame::Episodes;
     } else if (member && Known() != nullptr) {
       if (*Known()) {
-        frame = Frame::List;
-        list_ = key_;
+        frame = ScanFrame::List;
+        s_.list = s_.key;
       } else {
         Value(InputNotes::Ignored::ListForSingle);
       }
-    } else if (Top() == Frame::List) {
-      ignored.emplace(list_, InputNotes::Ignored::NonStringElements);
+    } else if (Top() == ScanFrame::List) {
+      s_.ignored.emplace(s_.list, InputNotes::Ignored::NonStringElements);
     }
     Push(frame);
     return true;
   }
   bool EndArray(rapidjson::SizeType) { return Pop(); }
   bool Key(const char* text, rapidjson::SizeType length, bool) {
-    key_.assign(text, length);
+    s_.key.assign(text, length);
+    awaiting_ = Awaiting::Nothing;
+    if (Top() == ScanFrame::Root && !haveGroup_ && s_.key == "Group") awaiting_ = Awaiting::Group;
+    if (Top() == ScanFrame::Spell && !haveSpellId_ && s_.key == "Id") awaiting_ = Awaiting::SpellId;
     return true;
   }
   bool String(const char* text, rapidjson::SizeType length, bool) {
-    if (Top() == Frame::Root && key_ == "Group") group.assign(text, length);
-    if (Top() != Frame::List && Known() != nullptr && *Known()) {
+    const Awaiting awaited = Take();
+    if (awaited == Awaiting::Group) {
+      s_.facts.group.assign(text, length);
+      haveGroup_ = true;
+    } else if (awaited == Awaiting::SpellId) {
+      s_.facts.spellId.assign(text, length);
+      haveSpellId_ = true;
+    }
+    if (Top() != ScanFrame::List && Known() != nullptr && *Known()) {
       Value(InputNotes::Ignored::StringForList);
     }
     return true;
   }
-  bool Null() { return true; }
+  bool Null() {
+    Take();
+    return true;
+  }
   bool Bool(bool) { return Scalar(InputNotes::Ignored::Boolean); }
   bool Int(int) { return Scalar(InputNotes::Ignored::Number); }
   bool Uint(unsigned) { return Scalar(InputNotes::Ignored::Number); }
@@ -133,27 +181,34 @@ class RequestScanner : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
   bool Double(double) { return Scalar(InputNotes::Ignored::Number); }
 
  private:
-  enum class Frame { Root, Spell, Episodes, Episode, List, Skip };
+  enum class Awaiting { Nothing, Group, SpellId };
 
-  Frame Top() const { return frames_.empty() ? Frame::Skip : frames_.back(); }
-  void Push(Frame frame) { frames_.push_back(frame); }
+  ScanFrame Top() const { return s_.frames.empty() ? ScanFrame::Skip : s_.frames.back(); }
+  void Push(ScanFrame frame) { s_.frames.push_back(frame); }
   bool Pop() {
-    frames_.pop_back();
+    s_.frames.pop_back();
     return true;
   }
-  // The kind of the member `key_` of the spell or an episode, when grouping
+  // The fact the value now read would be, once.
+  Awaiting Take() {
+    const Awaiting awaited = awaiting_;
+    awaiting_ = Awaiting::Nothing;
+    return awaited;
+  }
+  // The kind of the member `key` of the spell or an episode, when grouping
   // reads it: true for a list.
   const bool* Known() const {
-    if (Top() != Frame::Spell && Top() != Frame::Episode) return nullptr;
-    auto found = fields_.find(key_);
+    if (Top() != ScanFrame::Spell && Top() != ScanFrame::Episode) return nullptr;
+    auto found = fields_.find(s_.key);
     return found == fields_.end() ? nullptr : &found->second;
   }
   void Value(InputNotes::Ignored kind) {
-    if (Known() != nullptr) ignored.emplace(key_, kind);
+    if (Known() != nullptr) s_.ignored.emplace(s_.key, kind);
   }
   bool Scalar(InputNotes::Ignored kind) {
-    if (Top() == Frame::List) {
-      ignored.emplace(list_, InputNotes::Ignored::NonStringElements);
+    Take();
+    if (Top() == ScanFrame::List) {
+      s_.ignored.emplace(s_.list, InputNotes::Ignored::NonStringElements);
     } else {
       Value(kind);
     }
@@ -161,9 +216,10 @@ class RequestScanner : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
   }
 
   const FieldKinds& fields_;
-  std::vector<Frame> frames_;
-  std::string key_;
-  std::string list_;
+  State& s_;
+  Awaiting awaiting_ = Awaiting::Nothing;
+  bool haveGroup_ = false;
+  bool haveSpellId_ = false;
 };
 
 }  // namespace
@@ -189,15 +245,26 @@ void JsonRequestPreparer::CountOverLimit(const std::string& mode, std::uint64_t 
 
 JsonRequestPreparer::Outcome JsonRequestPreparer::Prepare(
     const std::string& line, std::size_t input, const std::string& inputName,
-    std::string& rewritten, std::string& refusal, InputNotes& runNotes) const {
+    std::string& rewritten, std::string& refusal, InputNotes& notes) const {
+  Workspace workspace;
+  return Prepare(line, input, inputName, rewritten, refusal, notes, workspace);
+}
+
+JsonRequestPreparer::Outcome JsonRequestPreparer::Prepare(
+    const std::string& line, std::size_t input, const std::string& inputName,
+    std::string& rewritten, std::string& refusal, InputNotes& runNotes,
+    Workspace& workspace) const {
   const bool rewrite = !settings_.group.empty() || settings_.coerce || settings_.normaliser;
+  Workspace::State& state = *workspace.state_;
+  state.scanned = !rewrite;
   if (!rewrite) {
-    RequestScanner scanner(listFields_);
-    rapidjson::Reader reader;
+    // The facts are those read before any parse error, as a reader that
+    // stops at the error would have them.
+    RequestScanner scanner(listFields_, state);
     rapidjson::StringStream stream(line.c_str());
-    if (!reader.Parse(stream, scanner)) return Outcome::AsIs;
-    for (const auto& ignored : scanner.ignored) ++runNotes.ignoredValues[ignored];
-    CountOverLimit(scanner.group, scanner.episodes, input, inputName, runNotes);
+    if (!state.reader.Parse(stream, scanner)) return Outcome::AsIs;
+    for (const auto& ignored : state.ignored) ++runNotes.ignoredValues[ignored];
+    CountOverLimit(state.facts.group, scanner.episodes, input, inputName, runNotes);
     return Outcome::AsIs;
   }
   char valueArena[16 * 1024];
