@@ -1,5 +1,6 @@
 #include "group_json_request.h"
 
+#include <cstring>
 #include <memory>
 #include <set>
 #include <utility>
@@ -73,9 +74,8 @@ enum class ScanFrame { Root, Spell, Episodes, Episode, List, Skip };
 // What a scan keeps from line to line: only its storage is reused.
 struct JsonRequestPreparer::Workspace::State {
   rapidjson::Reader reader;
+  std::vector<char> text;  // the line, parsed in place
   std::vector<ScanFrame> frames;
-  std::string key;
-  std::string list;
   std::set<std::pair<std::string, InputNotes::Ignored>> ignored;
   RequestFacts facts;
   bool scanned = false;
@@ -97,13 +97,11 @@ namespace {
 // "Spell" object that is a string).
 class RequestScanner : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, RequestScanner> {
  public:
-  using FieldKinds = std::unordered_map<std::string, bool>;  // field: is a list
   using State = JsonRequestPreparer::Workspace::State;
 
-  RequestScanner(const FieldKinds& fields, State& state) : fields_(fields), s_(state) {
+  // `fields`: the fields grouping reads, true for a list.
+  RequestScanner(const FieldNameIndex& fields, State& state) : fields_(fields), s_(state) {
     s_.frames.clear();
-    s_.key.clear();
-    s_.list.clear();
     s_.ignored.clear();
     s_.facts.group.clear();
     s_.facts.spellId.clear();
@@ -116,7 +114,7 @@ class RequestScanner : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
     ScanFrame frame = ScanFrame::Skip;
     if (s_.frames.empty()) {
       frame = ScanFrame::Root;
-    } else if (Top() == ScanFrame::Root && s_.key == "Spell") {
+    } else if (Top() == ScanFrame::Root && KeyIs("Spell")) {
       frame = ScanFrame::Spell;
     } else if (Top() == ScanFrame::Episodes) {
       frame = ScanFrame::Episode;
@@ -132,27 +130,30 @@ class RequestScanner : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
     Take();
     ScanFrame frame = ScanFrame::Skip;
     const bool member = Top() == ScanFrame::Spell || Top() == ScanFrame::Episode;
-    if (Top() == ScanFrame::Spell && s_.key.compare(0, 8, "Episodes") == 0) {
+    if (Top() == ScanFrame::Spell && key_.size >= 8 && std::memcmp(key_.data, "Episodes", 8) == 0) {
       frame = ScanFrame::Episodes;
     } else if (member && Known() != nullptr) {
       if (*Known()) {
         frame = ScanFrame::List;
-        s_.list = s_.key;
+        list_ = key_;
       } else {
         Value(InputNotes::Ignored::ListForSingle);
       }
     } else if (Top() == ScanFrame::List) {
-      s_.ignored.emplace(s_.list, InputNotes::Ignored::NonStringElements);
+      s_.ignored.emplace(list_.Text(), InputNotes::Ignored::NonStringElements);
     }
     Push(frame);
     return true;
   }
   bool EndArray(rapidjson::SizeType) { return Pop(); }
   bool Key(const char* text, rapidjson::SizeType length, bool) {
-    s_.key.assign(text, length);
+    key_ = View{text, length};
+    known_ = nullptr;
+    if (Top() == ScanFrame::Spell || Top() == ScanFrame::Episode)
+      known_ = fields_.Find(text, length);
     awaiting_ = Awaiting::Nothing;
-    if (Top() == ScanFrame::Root && !haveGroup_ && s_.key == "Group") awaiting_ = Awaiting::Group;
-    if (Top() == ScanFrame::Spell && !haveSpellId_ && s_.key == "Id") awaiting_ = Awaiting::SpellId;
+    if (Top() == ScanFrame::Root && !haveGroup_ && KeyIs("Group")) awaiting_ = Awaiting::Group;
+    if (Top() == ScanFrame::Spell && !haveSpellId_ && KeyIs("Id")) awaiting_ = Awaiting::SpellId;
     return true;
   }
   bool String(const char* text, rapidjson::SizeType length, bool) {
@@ -182,6 +183,16 @@ class RequestScanner : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
 
  private:
   enum class Awaiting { Nothing, Group, SpellId };
+  // A name in the line, which is parsed in place and outlives the scan.
+  struct View {
+    const char* data = "";
+    std::size_t size = 0;
+    std::string Text() const { return std::string(data, size); }
+  };
+
+  bool KeyIs(const char* name) const {
+    return std::strlen(name) == key_.size && std::memcmp(name, key_.data, key_.size) == 0;
+  }
 
   ScanFrame Top() const { return s_.frames.empty() ? ScanFrame::Skip : s_.frames.back(); }
   void Push(ScanFrame frame) { s_.frames.push_back(frame); }
@@ -196,28 +207,31 @@ class RequestScanner : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
     return awaited;
   }
   // The kind of the member `key` of the spell or an episode, when grouping
-  // reads it: true for a list.
+  // reads it: true for a list. Looked up once, at its key: in an object a
+  // value always follows its own key.
   const bool* Known() const {
     if (Top() != ScanFrame::Spell && Top() != ScanFrame::Episode) return nullptr;
-    auto found = fields_.find(s_.key);
-    return found == fields_.end() ? nullptr : &found->second;
+    return known_;
   }
   void Value(InputNotes::Ignored kind) {
-    if (Known() != nullptr) s_.ignored.emplace(s_.key, kind);
+    if (Known() != nullptr) s_.ignored.emplace(key_.Text(), kind);
   }
   bool Scalar(InputNotes::Ignored kind) {
     Take();
     if (Top() == ScanFrame::List) {
-      s_.ignored.emplace(s_.list, InputNotes::Ignored::NonStringElements);
+      s_.ignored.emplace(list_.Text(), InputNotes::Ignored::NonStringElements);
     } else {
       Value(kind);
     }
     return true;
   }
 
-  const FieldKinds& fields_;
+  const FieldNameIndex& fields_;
   State& s_;
+  View key_;
+  View list_;
   Awaiting awaiting_ = Awaiting::Nothing;
+  const bool* known_ = nullptr;
   bool haveGroup_ = false;
   bool haveSpellId_ = false;
 };
@@ -230,7 +244,9 @@ JsonRequestPreparer::JsonRequestPreparer(const GroupSchema& schema, Settings set
     fields_[field] = FieldKind{false, schema.HasLeadingZeros(field)};
   }
   for (const std::string& field : ListFieldsGroupingReads(schema)) fields_[field].list = true;
-  for (const auto& field : fields_) listFields_[field.first] = field.second.list;
+  std::vector<std::pair<std::string, bool>> listFields;
+  for (const auto& field : fields_) listFields.emplace_back(field.first, field.second.list);
+  listFields_ = FieldNameIndex(listFields);
 }
 
 void JsonRequestPreparer::CountOverLimit(const std::string& mode, std::uint64_t episodes,
@@ -261,8 +277,9 @@ JsonRequestPreparer::Outcome JsonRequestPreparer::Prepare(
     // The facts are those read before any parse error, as a reader that
     // stops at the error would have them.
     RequestScanner scanner(listFields_, state);
-    rapidjson::StringStream stream(line.c_str());
-    if (!state.reader.Parse(stream, scanner)) return Outcome::AsIs;
+    state.text.assign(line.c_str(), line.c_str() + line.size() + 1);
+    rapidjson::InsituStringStream stream(state.text.data());
+    if (!state.reader.Parse<rapidjson::kParseInsituFlag>(stream, scanner)) return Outcome::AsIs;
     for (const auto& ignored : state.ignored) ++runNotes.ignoredValues[ignored];
     CountOverLimit(state.facts.group, scanner.episodes, input, inputName, runNotes);
     return Outcome::AsIs;

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "group_field_name_index.h"
 #include "group_input_notes.h"
 #include "group_mode_schema.h"
 #include "group_request_mode.h"
@@ -79,7 +80,7 @@ class JsonRequestPreparer {
   const GroupSchema& schema_;
   const Settings settings_;
   std::unordered_map<std::string, FieldKind> fields_;
-  std::unordered_map<std::string, bool> listFields_;  // the same fields: is a list
+  FieldNameIndex listFields_;  // the same fields: is a list
 };
 
 // Why the plug-in answered "{}" to `line`: the parse error and its byte

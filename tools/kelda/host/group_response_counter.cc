@@ -10,7 +10,7 @@
 // errors, then each episode's.
 #include "group_response_counter.h"
 
-#include <cstring>
+#include <string_view>
 
 namespace kelda_tool {
 
@@ -141,7 +141,7 @@ class ResponseCounter::Handler
  private:
   static Member Named(const char* text, std::size_t length) {
     struct Name {
-      const char* text;
+      std::string_view text;
       Member member;
     };
     static constexpr Name kNames[] = {
@@ -155,10 +155,9 @@ class ResponseCounter::Handler
         {"Message", kMessage},
         {"Value", kValue},
     };
+    const std::string_view key(text, length);
     for (const Name& name : kNames) {
-      if (std::strlen(name.text) == length && std::memcmp(name.text, text, length) == 0) {
-        return name.member;
-      }
+      if (name.text == key) return name.member;
     }
     return kNone;
   }
