@@ -69,6 +69,9 @@ bool IgnoredKind(const rapidjson::Value& value, bool list, InputNotes::Ignored& 
 
 enum class ScanFrame { Root, Spell, Episodes, Episode, List, Skip };
 
+// A workspace keeps the copy of a line up to this size for the next line.
+constexpr std::size_t kKeptLineBytes = std::size_t{1} << 20;
+
 }  // namespace
 
 // What a scan keeps from line to line: only its storage is reused.
@@ -279,7 +282,10 @@ JsonRequestPreparer::Outcome JsonRequestPreparer::Prepare(
     RequestScanner scanner(listFields_, state);
     state.text.assign(line.c_str(), line.c_str() + line.size() + 1);
     rapidjson::InsituStringStream stream(state.text.data());
-    if (!state.reader.Parse<rapidjson::kParseInsituFlag>(stream, scanner)) return Outcome::AsIs;
+    const bool parsed = !state.reader.Parse<rapidjson::kParseInsituFlag>(stream, scanner).IsError();
+    // The copy of a long line is not kept for the next one.
+    if (state.text.capacity() > kKeptLineBytes) std::vector<char>().swap(state.text);
+    if (!parsed) return Outcome::AsIs;
     for (const auto& ignored : state.ignored) ++runNotes.ignoredValues[ignored];
     CountOverLimit(state.facts.group, scanner.episodes, input, inputName, runNotes);
     return Outcome::AsIs;

@@ -13,6 +13,7 @@
 // same order in a form they do see; they cost a few nanoseconds a batch.
 #include "group_pipeline.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -58,7 +59,6 @@ class ResponseDocumentSpace {
   // an empty object when the text does not parse.
   template <typename Use>
   void Parse(const char* response, Use&& use) {
-    pool_->Clear();
     {
       ArenaDocument document(pool_.get(), kStackSize, pool_.get());
       document.Parse(response);
@@ -66,12 +66,15 @@ class ResponseDocumentSpace {
       use(static_cast<const rapidjson::Value&>(document));
     }
     // Past the block the pool took chunks of the heap: a bigger block next
-    // time.
-    if (pool_->Capacity() > size_) Grow(2 * pool_->Capacity());
+    // time, up to a bound; the chunks of a larger response go back now.
+    const std::size_t needed = pool_->Capacity();
+    pool_->Clear();
+    if (needed > size_ && size_ < kLargestSize) Grow(std::min(2 * needed, kLargestSize));
   }
 
  private:
   static constexpr std::size_t kFirstSize = 64 * 1024;
+  static constexpr std::size_t kLargestSize = std::size_t{1} << 20;
   static constexpr std::size_t kStackSize = 4 * 1024;
   static constexpr std::size_t kChunkSize = 64 * 1024;  // taken from the heap past the block
 
@@ -108,7 +111,6 @@ struct alignas(64) WorkBatch {
   JsonRequestPreparer::Workspace requestSpace;
   ResponseCounter counter;
   std::unique_ptr<ResponseDocumentSpace> documentSpace;  // made when rows are written
-  std::string rewritten;
 
   void Reset() {
     count = 0;
@@ -192,6 +194,7 @@ void GroupBatch(const PipelineSettings& settings, const std::vector<std::string>
   // grouped, its Id.
   const bool rows = settings.outputFormat == OutputFormat::Csv || settings.errors != nullptr;
   if (rows && !batch.documentSpace) batch.documentSpace = std::make_unique<ResponseDocumentSpace>();
+  std::string rewritten;
   for (std::size_t i = 0; i < batch.count; ++i) {
     SpellWork& work = batch.spells[i];
     const std::string& inputName = inputNames[work.input];
@@ -203,7 +206,7 @@ void GroupBatch(const PipelineSettings& settings, const std::vector<std::string>
           BuildCsvRequest(plan.group, work.csvRows, plan.normaliser.get(), &batch.summary.notes);
     } else {
       std::string refusal;
-      switch (preparer.Prepare(work.request, work.input, inputName, batch.rewritten, refusal,
+      switch (preparer.Prepare(work.request, work.input, inputName, rewritten, refusal,
                                batch.summary.notes, batch.requestSpace)) {
         case JsonRequestPreparer::Outcome::Refused:
           batch.problems.push_back(
@@ -211,7 +214,7 @@ void GroupBatch(const PipelineSettings& settings, const std::vector<std::string>
           ++batch.summary.inputProblems;
           continue;
         case JsonRequestPreparer::Outcome::Rewritten:
-          sent = &batch.rewritten;
+          sent = &rewritten;
           break;
         case JsonRequestPreparer::Outcome::AsIs:
           scanned = batch.requestSpace.facts();
