@@ -1,7 +1,7 @@
 /* Whether a host thread that groups and exits leaves memory behind in
  * KELDA_2223.dll: threads created and ended in a loop, thousands of them,
  * each calling CS_Process a few times, and the process's committed private
- * memory read at intervals. Flat means nothing is kept per thread. Run
+ * memory (private bytes) read at intervals. Flat means nothing is kept per thread. Run
  * under Wine or Windows:
  *
  *   kelda_bench_thread_exit_memory.exe KELDA_2223.dll DATA_DIR\ WORKLOAD
@@ -40,17 +40,23 @@ struct Work {
   size_t leak;
 };
 
+/* The control's blocks, left allocated. */
+static void* volatile leaked;
+
 struct ThreadWork {
   const struct Work* work;
   int first;
   volatile LONG answered;
 };
 
+/* The committed private memory: PagefileUsage, which Windows fills with
+ * the same figure as PROCESS_MEMORY_COUNTERS_EX's PrivateUsage and which,
+ * unlike PrivateUsage, Wine fills too. */
 static SIZE_T PrivateBytes(void) {
-  PROCESS_MEMORY_COUNTERS_EX counters;
+  PROCESS_MEMORY_COUNTERS counters;
   counters.cb = sizeof counters;
-  GetProcessMemoryInfo(GetCurrentProcess(), (PROCESS_MEMORY_COUNTERS*)&counters, sizeof counters);
-  return counters.PrivateUsage;
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  return counters.PagefileUsage;
 }
 
 static int ReadRequests(const char* path, struct Work* work) {
@@ -79,9 +85,13 @@ static DWORD WINAPI GroupAndExit(LPVOID argument) {
     if (work->process(0, request, buffer, kBufferSize) > 3) InterlockedIncrement(&thread->answered);
   }
   free(buffer);
-  if (work->leak > 0) {
-    char* kept = malloc(work->leak);
-    if (kept != NULL) memset(kept, 1, work->leak);
+  if (work->leak >= sizeof(void*)) {
+    /* Chained from a global, so the compiler cannot drop the allocation. */
+    void** kept = malloc(work->leak);
+    if (kept != NULL) {
+      memset(kept, 1, work->leak);
+      *kept = InterlockedExchangePointer(&leaked, kept);
+    }
   }
   return 0;
 }
