@@ -219,6 +219,12 @@ for kind in ("apc", "nac"):
             line += " | | |"
         print(line)
 
+if "heap" in native or "heap" in wine:
+    figures = "; ".join(f"{name} {found['heap']['ns_per_malloc_free']} ns"
+                        for name, found in (("64-bit native", native), ("32-bit under Wine", wine))
+                        if "heap" in found)
+    print(f"| malloc and free of a small block (the C library's heap) | {figures} | | |")
+
 path = os.path.join(out, "prepare_memory_wine.txt")
 if os.path.exists(path):
     for line in open(path):

@@ -16,7 +16,9 @@
 // buffer. Both sides are compiled with this build's flags (-DNDEBUG).
 //
 // Prints a line per round and a "RESULT" line per kind: medians of the
-// times per spell and of the rounds' ratios.
+// times per spell and of the rounds' ratios; and the cost of a malloc and
+// free of a small block here, which the plug-in's allocations per call
+// multiply.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -157,6 +159,26 @@ double FloorPass(const Workload& workload, const std::vector<std::size_t>& spell
   return taken.count() / static_cast<double>(spells.size());
 }
 
+// Nanoseconds per malloc and free of a small block, in batches of 64 of
+// mixed sizes: what the C library's heap costs each of the plug-in's
+// allocations on this platform.
+double HeapPairNanoseconds() {
+  constexpr std::size_t kBatch = 64;
+  constexpr int kBatches = 100000;
+  static const std::size_t sizes[] = {16, 24, 40, 64, 100, 160, 256, 48};
+  void* blocks[kBatch];
+  const auto start = std::chrono::steady_clock::now();
+  for (int batch = 0; batch < kBatches; ++batch) {
+    for (std::size_t i = 0; i < kBatch; ++i) {
+      blocks[i] = std::malloc(sizes[(i + static_cast<std::size_t>(batch)) % 8]);
+      Keep(blocks[i]);
+    }
+    for (void* block : blocks) std::free(block);
+  }
+  const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+  return taken.count() * 1e9 / (static_cast<double>(kBatch) * kBatches);
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t middle = values.size() / 2;
@@ -232,5 +254,8 @@ int main(int argc, char** argv) {
               workload.nac.size(), rounds);
   Measure("apc", plugin, workload, workload.apc, rounds);
   Measure("nac", plugin, workload, workload.nac, rounds);
+  std::vector<double> heap;
+  for (int round = 0; round < rounds; ++round) heap.push_back(HeapPairNanoseconds());
+  std::printf("RESULT heap rounds=%d ns_per_malloc_free=%.1f\n", rounds, Median(heap));
   return 0;
 }
