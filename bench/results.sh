@@ -11,7 +11,8 @@
 #   - the 32-bit DLL under Wine: CS_Process against the same floor, cross
 #     compiled, beside the same harness built natively; peak private memory
 #     after CS_Prepare and during a reload; private memory over thousands of
-#     threads that group and exit (and a control that leaks 1 KiB a thread).
+#     threads that group and exit (and a control that leaks 1 KiB a thread);
+#     the thread notifications that reach the DLL, from a loader trace.
 #
 #   bench/results.sh [SPELLS]          (SPELLS: default 100000)
 #
@@ -124,6 +125,17 @@ if [ "$with_wine" = 1 ]; then
   wine "$win/bench/kelda_bench_thread_exit_memory.exe" "$dll" "$windows_release" \
     "$windows_workload" 5000 4 1024 | tr -d '\r' | grep RESULT |
     sed 's/^RESULT/CONTROL/' | tee -a "$out/thread_exit_wine.txt" || true
+  step "Thread notifications reaching the DLL: a loader trace of 40 threads, without CS_Prepare"
+  WINEDEBUG=-all,+relay wine "$win/bench/kelda_bench_thread_exit_memory.exe" "$dll" - \
+    "$windows_workload" 40 1 2>&1 | tr -d '\r' | awk '
+      /Call PE DLL .*KELDA_2223\.dll",reason=THREAD_ATTACH/ { attach++ }
+      /Call PE DLL .*KELDA_2223\.dll",reason=THREAD_DETACH/ { detach++ }
+      /Call PE DLL .*KELDA_2223\.dll",reason=PROCESS_ATTACH/ { in_attach = 1 }
+      in_attach && /Ret  ntdll\.LdrDisableThreadCalloutsForDll/ {
+        sub(/.*retval=/, ""); sub(/ .*/, ""); status = $0; in_attach = 0 }
+      END { printf "NOTIFICATIONS threads=40 thread_attach=%d thread_detach=%d disable_status=%s\n",
+                   attach, detach, status == "" ? "not-called" : status }' |
+    tee "$out/thread_notifications_wine.txt" || true
 fi
 echo "load at end: $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$out/machine.txt"
 
@@ -247,6 +259,17 @@ if os.path.exists(path):
         match = re.match(r"(RESULT|CONTROL) (threads=.*)", line)
         if match:
             threads[match.group(1)] = dict(item.split("=") for item in match.group(2).split())
+path = os.path.join(out, "thread_notifications_wine.txt")
+if os.path.exists(path):
+    for line in open(path):
+        if line.startswith("NOTIFICATIONS "):
+            n = dict(item.split("=") for item in line.split()[1:])
+            status = n["disable_status"]
+            meaning = {"00000000": "succeeded", "c0000135": "refused (STATUS_DLL_NOT_FOUND)"}.get(
+                status, status)
+            print(f"| 32-bit process under Wine, DisableThreadLibraryCalls in KELDA_2223.dll; "
+                  f"notifications for {n['threads']} threads started and ended | {meaning}; "
+                  f"{n['thread_attach']} THREAD_ATTACH, {n['thread_detach']} THREAD_DETACH | | |")
 for key, label in (("RESULT", "threads that group and exit"),
                    ("CONTROL", "threads that group and exit, each leaving 1 KiB (the control)")):
     if key in threads:

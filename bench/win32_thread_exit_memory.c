@@ -8,11 +8,16 @@
  *       [THREADS] [CALLS] [LEAK]
  *
  * THREADS (default 5000) threads run four at a time, each making CALLS
- * (default 4) calls on the workload's first requests. The DLL turns off
- * thread attach and detach notifications (DisableThreadLibraryCalls), so
- * it hears nothing when a thread ends: neither its entry point nor TLS
- * callbacks in it run then, and any state it ties to a thread's exit would
- * stay behind. What a thread uses must go back when its call ends.
+ * (default 4) calls on the workload's first requests. The DLL asks not to
+ * hear of threads starting and ending (DisableThreadLibraryCalls), but the
+ * loader refuses that for a DLL with a TLS directory, which MinGW's runtime
+ * gives it: whether per-thread clean-up runs at a thread's exit depends on
+ * that, so what a call uses should be given back or pooled when the call
+ * ends, and this probe shows whether it is.
+ *
+ * DATA_DIR "-" skips CS_Prepare (every call then answers that the group is
+ * unknown), so that a loader trace (WINEDEBUG=+relay) of the DLL's thread
+ * notifications stays short.
  *
  * LEAK (default 0) makes each thread leave that many bytes of its own
  * allocated, a control showing that the measurement sees a leak of that
@@ -124,7 +129,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "no CS_Prepare or CS_Process in %s\n", argv[1]);
     return 2;
   }
-  if (!prepare(argv[2])) {
+  /* "-": no preparation, for a trace of the DLL's thread notifications
+   * without the preparation's calls. */
+  if (strcmp(argv[2], "-") != 0 && !prepare(argv[2])) {
     fprintf(stderr, "CS_Prepare failed on %s\n", argv[2]);
     return 1;
   }
