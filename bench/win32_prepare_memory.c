@@ -67,8 +67,9 @@ static DWORD WINAPI GroupWithoutPause(LPVOID argument) {
   struct Grouping* grouping = argument;
   char* buffer = malloc(kBufferSize);
   if (buffer == NULL) return 1;
-  for (LONG next = 0; InterlockedCompareExchange(&grouping->stop, 0, 0) == 0; ++next) {
-    grouping->process(0, grouping->requests[next % grouping->requestCount], buffer, kBufferSize);
+  for (unsigned next = 0; InterlockedCompareExchange(&grouping->stop, 0, 0) == 0; ++next) {
+    const char* request = grouping->requests[next % (unsigned)grouping->requestCount];
+    grouping->process(0, request, buffer, kBufferSize);
     InterlockedIncrement(&grouping->calls);
   }
   free(buffer);
