@@ -115,7 +115,7 @@ if [ "$with_wine" = 1 ]; then
 
   step "CS_Process / floor, 32-bit DLL under Wine"
   wine "$win/bench/kelda_bench_process_ratio.exe" "$dll" "$windows_release" "$windows_workload" \
-    20000 7 | tr -d '\r' | tee "$out/ratio_wine.txt"
+    20000 7 | tr -d '\r' | tee "$out/ratio_wine.txt" || echo "the ratio harness failed under Wine"
   step "Peak private memory of the 32-bit process, CS_Prepare and a reload while grouping"
   wine "$win/bench/kelda_bench_prepare_memory.exe" "$dll" "$windows_release" "$windows_workload" |
     tr -d '\r' | tee "$out/prepare_memory_wine.txt" || true
