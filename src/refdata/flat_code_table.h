@@ -69,6 +69,13 @@ class CodeText : public std::string_view {
 // reallocates the arrays, so iterators (and views of codes) are invalidated
 // by any insertion; the table itself may be held by pointer.
 //
+// A table filled from a CodeDictionary (code_dictionary.h) has no arena of
+// its own: its entries name the dictionary's copy of each code and carry
+// the code's dictionary id, so equal codes of many tables are stored once
+// and are known equal by their ids. The dictionary is borrowed and must
+// outlive the table; copies borrow it too. Adding a code by its text to
+// such a table first copies its codes into an arena of its own.
+//
 // Iteration visits every entry once, in insertion order. Lookups take any
 // text convertible to std::string_view and never build a std::string.
 // Concurrent reads are safe; a modification must not overlap any access.
@@ -76,8 +83,13 @@ class FlatCodeTable {
  public:
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
-  // The bytes of all codes together.
+  // The bytes of the codes in the table's own arena (none when its codes
+  // are a dictionary's).
   size_t codeBytes() const { return arena_.size(); }
+
+  // The table whose arena holds this table's codes and whose entry indexes
+  // are the ids the entries carry, or null when the codes are its own.
+  const FlatCodeTable* textSource() const { return textSource_; }
 
   // The most slots a lookup of a stored code reads: a table whose codes
   // pile up in one run of slots shows it here.
@@ -103,19 +115,19 @@ class FlatCodeTable {
     arena_.clear();
     slots_.clear();
     mask_ = 0;
+    textSource_ = nullptr;
   }
 
  protected:
   struct Entry {
-    uint32_t offset;  // of the code in arena_
+    uint32_t offset;  // of the code in the arena that holds it
     uint32_t size;
     int32_t value;
+    uint32_t codeId;  // the code's id in textSource_, else kAbsent
   };
   static constexpr uint32_t kAbsent = UINT32_MAX;
 
-  CodeText CodeOf(const Entry& entry) const {
-    return CodeText(arena_.data() + entry.offset, entry.size);
-  }
+  CodeText CodeOf(const Entry& entry) const { return CodeText(Text() + entry.offset, entry.size); }
 
   uint32_t IndexOf(std::string_view code) const {
     if (slots_.empty()) return kAbsent;
@@ -133,8 +145,15 @@ class FlatCodeTable {
   // The index of the entry of `code`, appended with `value` when absent, and
   // whether it was appended.
   std::pair<uint32_t, bool> FindOrAppend(std::string_view code, int32_t value) {
+    return FindOrAppendHashed(code, HashCode(code), value);
+  }
+
+  // The same with `hash` = HashCode(code) already known. An appended code
+  // is copied into the table's own arena.
+  std::pair<uint32_t, bool> FindOrAppendHashed(std::string_view code, uint32_t hash,
+                                               int32_t value) {
+    if (textSource_ != nullptr) OwnTheCodes();
     if (entries_.size() + 1 > MaxLoad()) Grow();
-    const uint32_t hash = HashCode(code);
     uint32_t i = hash & mask_;
     for (;; i = (i + 1) & mask_) {
       const uint32_t slot = slots_[i];
@@ -145,7 +164,37 @@ class FlatCodeTable {
       }
     }
     const uint32_t index = static_cast<uint32_t>(entries_.size());
-    entries_.push_back(Entry{AppendCode(code), static_cast<uint32_t>(code.size()), value});
+    entries_.push_back(Entry{AppendCode(code), static_cast<uint32_t>(code.size()), value, kAbsent});
+    slots_[i] = (hash & ~mask_) | (index + 1);
+    return {index, true};
+  }
+
+  // The index of the entry of code `id` of `dictionary` (whose hash is
+  // `hash`), appended with `value` when absent, and whether it was appended.
+  // Ids are compared, never bytes. A table that holds codes of its own, or of
+  // another dictionary, takes the code by its text instead.
+  std::pair<uint32_t, bool> FindOrAppendId(const FlatCodeTable& dictionary, uint32_t id,
+                                           uint32_t hash, int32_t value) {
+    const Entry& known = dictionary.entries_[id];
+    if (textSource_ != &dictionary) {
+      if (!entries_.empty() || textSource_ != nullptr) {
+        return FindOrAppendHashed(dictionary.CodeOf(known), hash, value);
+      }
+      arena_.clear();
+      textSource_ = &dictionary;
+    }
+    if (entries_.size() + 1 > MaxLoad()) Grow();
+    uint32_t i = hash & mask_;
+    for (;; i = (i + 1) & mask_) {
+      const uint32_t slot = slots_[i];
+      if (slot == 0) break;
+      if ((slot & ~mask_) == (hash & ~mask_)) {
+        const uint32_t index = (slot & mask_) - 1;
+        if (entries_[index].codeId == id) return {index, false};
+      }
+    }
+    const uint32_t index = static_cast<uint32_t>(entries_.size());
+    entries_.push_back(Entry{known.offset, known.size, value, id});
     slots_[i] = (hash & ~mask_) | (index + 1);
     return {index, true};
   }
@@ -168,10 +217,29 @@ class FlatCodeTable {
   // always fits below the mask.
   size_t MaxLoad() const { return slots_.size() - slots_.size() / 4; }
 
+  const char* Text() const {
+    return textSource_ != nullptr ? textSource_->arena_.data() : arena_.data();
+  }
+
   bool Equals(const Entry& entry, std::string_view code) const {
     return entry.size == code.size() &&
-           (code.empty() ||
-            std::memcmp(arena_.data() + entry.offset, code.data(), code.size()) == 0);
+           (code.empty() || std::memcmp(Text() + entry.offset, code.data(), code.size()) == 0);
+  }
+
+  // Copies the dictionary's codes of the entries into an arena of the
+  // table's own; the entries keep their places.
+  void OwnTheCodes() {
+    const char* text = Text();
+    std::vector<char> own;
+    for (Entry& entry : entries_) {
+      const size_t offset = own.size();
+      if (offset + entry.size > UINT32_MAX) throw std::length_error("FlatCodeTable too large");
+      own.insert(own.end(), text + entry.offset, text + entry.offset + entry.size);
+      entry.offset = static_cast<uint32_t>(offset);
+      entry.codeId = kAbsent;
+    }
+    arena_.swap(own);
+    textSource_ = nullptr;
   }
 
   static uint32_t SlotCountFor(size_t count) {
@@ -218,6 +286,34 @@ class FlatCodeTable {
   // Each slot: 0 when empty, else (hash & ~mask_) | (entry index + 1).
   std::vector<uint32_t> slots_;
   uint32_t mask_ = 0;
+  const FlatCodeTable* textSource_ = nullptr;  // borrowed
+};
+
+// Every distinct code of a load, each stored once and numbered densely from
+// 0 in the order first met: the code tables filled from it share its copy of
+// each code, and an index over many tables tells codes apart by their ids
+// without hashing them again. Its hash is the tables' seeded one, so codes
+// crafted to collide pile up no more here than in a table.
+class CodeDictionary : public FlatCodeTable {
+ public:
+  static constexpr uint32_t kNoCode = UINT32_MAX;
+
+  // The id of `code`, added when absent; `hash` is HashCode(code).
+  uint32_t Intern(std::string_view code, uint32_t hash) {
+    const auto found = FindOrAppendHashed(code, hash, 0);
+    if (found.second) entries_[found.first].codeId = found.first;
+    return found.first;
+  }
+  uint32_t Intern(std::string_view code) { return Intern(code, HashCode(code)); }
+
+  // The id of `code`, or kNoCode.
+  uint32_t Find(std::string_view code) const {
+    const uint32_t index = IndexOf(code);
+    return index == kAbsent ? kNoCode : index;
+  }
+
+  // The code of `id` (< size()); valid until the next Intern of a new code.
+  CodeText Text(uint32_t id) const { return CodeOf(entries_[id]); }
 };
 
 // Code -> rank. A later assignment to the same code replaces its rank.
@@ -295,6 +391,22 @@ class FlatCodeMap : public FlatCodeTable {
   void insert_or_assign(std::string_view code, int32_t rank) {
     const auto found = FindOrAppend(code, rank);
     if (!found.second) entries_[found.first].value = rank;
+  }
+
+  // insert_or_assign for code `id` of `dictionary`, whose hash is `hash`
+  // (HashCode of its text). A map filled only so shares the dictionary's
+  // codes (textSource()).
+  void insert_or_assign_id(const CodeDictionary& dictionary, uint32_t id, uint32_t hash,
+                           int32_t rank) {
+    const auto found = FindOrAppendId(dictionary, id, hash, rank);
+    if (!found.second) entries_[found.first].value = rank;
+  }
+
+  // Calls fn(code id, rank) for each entry in insertion order: the ids of
+  // textSource(), so only for a map that has one.
+  template <typename Fn>
+  void ForEachCodeId(Fn fn) const {
+    for (const Entry& entry : entries_) fn(entry.codeId, entry.value);
   }
 
   // Inserts (code, rank) unless `code` is present; the present entry wins.

@@ -34,6 +34,7 @@ LoadResult ReferenceData::Load(const std::string& directory, LoadReport* report)
 void ReferenceData::Clear() {
   validationLists.clear();
   codeLists.clear();
+  codeDictionary.clear();
   ruleDefinitions.clear();
   ruleSets.clear();
   npocByServiceLine.clear();

@@ -55,26 +55,29 @@ bool ReferenceData::LoadValidationLists(const std::string& path, FileReport* rep
 
 bool ReferenceData::LoadLists(const std::string& path, FileReport* report) {
   codeLists.clear();
+  codeDictionary.clear();
   RowRuleReader reader(3, 3, report);
   if (!reader.Open(path, dataKey, CsvOptions{})) return false;
-  // The rows of one list usually follow each other. They are gathered and
-  // added when the name changes, so each list is sized once for its rows
-  // instead of growing (and rehashing) step by step.
+  // Each code is hashed once, into the dictionary; the lists take it by its
+  // id. The rows of one list usually follow each other. They are gathered
+  // and added when the name changes, so each list is sized once for its
+  // rows instead of growing (and rehashing) step by step.
+  struct PendingCode {
+    uint32_t id;
+    uint32_t hash;
+    int32_t rank;
+  };
   std::string currentName;
   CodeList* current = nullptr;
-  std::string pendingCodes;                         // the codes, one after another
-  std::vector<std::pair<size_t, int32_t>> pending;  // code length, rank
+  std::vector<PendingCode> pending;
   auto flush = [&] {
     if (current == nullptr) return;
     // A list met again after other lists grows as usual, never by exact steps.
-    if (current->empty()) current->reserve(pending.size(), pendingCodes.size());
-    size_t offset = 0;
-    for (const auto& [length, rank] : pending) {
-      current->insert_or_assign(std::string_view(pendingCodes).substr(offset, length), rank);
-      offset += length;
+    if (current->empty()) current->reserve(pending.size());
+    for (const PendingCode& code : pending) {
+      current->insert_or_assign_id(codeDictionary, code.id, code.hash, code.rank);
     }
     pending.clear();
-    pendingCodes.clear();
   };
   while (reader.NextRow()) {
     const auto& fields = reader.fields();
@@ -85,8 +88,8 @@ bool ReferenceData::LoadLists(const std::string& path, FileReport* report) {
       current = &codeLists[fields[0]];
       currentName = fields[0];
     }
-    pendingCodes += fields[1];
-    pending.emplace_back(fields[1].size(), rank);
+    const uint32_t hash = HashCode(fields[1]);
+    pending.push_back(PendingCode{codeDictionary.Intern(fields[1], hash), hash, rank});
   }
   flush();
   return true;
