@@ -27,7 +27,7 @@ bool LoadMapping(const std::string& path, const std::string& key,
       reader.Skip(RowSkipReason::EmptyServiceLine);
       continue;
     }
-    table[fields[0]] = fields[1];
+    table[std::string(fields[0])] = fields[1];
   }
   return true;
 }
@@ -45,8 +45,8 @@ bool ReferenceData::LoadValidationLists(const std::string& path, FileReport* rep
   while (reader.NextRow()) {
     const auto& fields = reader.fields();
     if (current == nullptr || fields[0] != currentName) {
-      current = &validationLists[fields[0]];
       currentName = fields[0];
+      current = &validationLists[currentName];
     }
     current->insert(fields[1]);
   }
@@ -85,8 +85,8 @@ bool ReferenceData::LoadLists(const std::string& path, FileReport* report) {
     if (!fields[2].empty()) ParseInt32Cell(fields[2], rank);  // -1 stays on failure
     if (current == nullptr || fields[0] != currentName) {
       flush();
-      current = &codeLists[fields[0]];
       currentName = fields[0];
+      current = &codeLists[currentName];
     }
     const uint32_t hash = HashCode(fields[1]);
     pending.push_back(PendingCode{codeDictionary.Intern(fields[1], hash), hash, rank});
