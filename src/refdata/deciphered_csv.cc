@@ -93,7 +93,7 @@ bool DecipheredCsv::Open(const std::string& path, const std::string& key,
 }
 
 int32_t DecipheredCsv::ReadRow() {
-  cells_.clear();
+  cellCount_ = 0;
   rowLine_ = lineFeeds_ + 1;
   rowEndedByLineFeed_ = false;
   const char quote = options_.quote;
@@ -123,24 +123,23 @@ int32_t DecipheredCsv::ReadRow() {
       ++lineFeeds_;
       *out++ = c;
     } else if (c == separator) {
-      cells_.emplace_back(cell, static_cast<size_t>(out - cell));
+      AddCell(cell, out);
       cell = next;
       out = next;
     } else {
       ++lineFeeds_;
-      cells_.emplace_back(cell, static_cast<size_t>(out - cell));
+      AddCell(cell, out);
       position_ = static_cast<size_t>(next - text_.get());
       rowEndedByLineFeed_ = true;
-      return static_cast<int32_t>(cells_.size());
+      return EndRow();
     }
   }
   position_ = size_;
-  if (out == cell) {
-    cells_.clear();
-    return 0;
-  }
-  cells_.emplace_back(cell, static_cast<size_t>(out - cell));
-  return static_cast<int32_t>(cells_.size());
+  if (out == cell)
+    cellCount_ = 0;
+  else
+    AddCell(cell, out);
+  return EndRow();
 }
 
 }  // namespace kelda

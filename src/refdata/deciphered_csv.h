@@ -53,10 +53,27 @@ class DecipheredCsv {
   bool rowEndedByLineFeed() const { return rowEndedByLineFeed_; }
 
  private:
+  // The cells of the row being read go over those of the row before, so
+  // the vector grows only for a row longer than any before it.
+  void AddCell(const char* begin, const char* end) {
+    const std::string_view cell(begin, static_cast<size_t>(end - begin));
+    if (cellCount_ < cells_.size()) {
+      cells_[cellCount_] = cell;
+    } else {
+      cells_.push_back(cell);
+    }
+    ++cellCount_;
+  }
+  int32_t EndRow() {
+    cells_.resize(cellCount_);
+    return static_cast<int32_t>(cellCount_);
+  }
+
   std::unique_ptr<char[]> text_;  // the deciphered file
   size_t size_ = 0;
   size_t position_ = 0;
   std::vector<std::string_view> cells_;
+  size_t cellCount_ = 0;  // of the row being read
   CsvOptions options_;
   uint32_t lineFeeds_ = 0;
   uint32_t rowLine_ = 0;

@@ -49,6 +49,16 @@ inline uint32_t SeededHashCode(std::string_view code, uint32_t seed) {
 
 inline uint32_t HashCode(std::string_view code) { return SeededHashCode(code, HashSeed()); }
 
+// Whether `size` bytes at `a` and `b` are equal. Codes and names are short,
+// and for them a loop in line costs less than calling memcmp.
+inline bool SameBytes(const char* a, const char* b, size_t size) {
+  if (size > 16) return std::memcmp(a, b, size) == 0;
+  for (size_t i = 0; i < size; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // The code of a table entry, viewed in place. It converts to std::string for
 // callers that keep codes as strings.
 class CodeText : public std::string_view {
@@ -222,8 +232,7 @@ class FlatCodeTable {
   }
 
   bool Equals(const Entry& entry, std::string_view code) const {
-    return entry.size == code.size() &&
-           (code.empty() || std::memcmp(Text() + entry.offset, code.data(), code.size()) == 0);
+    return entry.size == code.size() && SameBytes(Text() + entry.offset, code.data(), code.size());
   }
 
   // Copies the dictionary's codes of the entries into an arena of the

@@ -83,7 +83,8 @@ bool ReferenceData::LoadLists(const std::string& path, FileReport* report) {
     const auto& fields = reader.fields();
     int32_t rank = -1;
     if (!fields[2].empty()) ParseInt32Cell(fields[2], rank);  // -1 stays on failure
-    if (current == nullptr || fields[0] != currentName) {
+    if (current == nullptr || fields[0].size() != currentName.size() ||
+        !SameBytes(fields[0].data(), currentName.data(), currentName.size())) {
       flush();
       currentName = fields[0];
       current = &codeLists[currentName];
