@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "refdata/hash_seed.h"
+#include "refdata/table_arena.h"
 
 namespace kelda {
 
@@ -120,6 +121,16 @@ class FlatCodeTable {
     if (count > MaxLoad()) Rehash(SlotCountFor(count));
   }
 
+  // Takes the table's memory from now on from `arena` (null: operator new),
+  // which must outlive the table's use. Only for an empty table.
+  void AllocateFrom(TableArena* arena) {
+    const ArenaAllocator<char> allocator(arena);
+    entries_ = ArenaVector<Entry>(allocator);
+    arena_ = ArenaVector<char>(allocator);
+    slots_ = ArenaVector<uint32_t>(allocator);
+    mask_ = 0;
+  }
+
   void clear() {
     entries_.clear();
     arena_.clear();
@@ -218,7 +229,7 @@ class FlatCodeTable {
     return true;
   }
 
-  std::vector<Entry> entries_;
+  ArenaVector<Entry> entries_;
 
  private:
   static constexpr uint32_t kMinSlots = 8;
@@ -239,7 +250,7 @@ class FlatCodeTable {
   // table's own; the entries keep their places.
   void OwnTheCodes() {
     const char* text = Text();
-    std::vector<char> own;
+    ArenaVector<char> own(arena_.get_allocator());
     for (Entry& entry : entries_) {
       const size_t offset = own.size();
       if (offset + entry.size > UINT32_MAX) throw std::length_error("FlatCodeTable too large");
@@ -291,9 +302,9 @@ class FlatCodeTable {
     }
   }
 
-  std::vector<char> arena_;
+  ArenaVector<char> arena_;
   // Each slot: 0 when empty, else (hash & ~mask_) | (entry index + 1).
-  std::vector<uint32_t> slots_;
+  ArenaVector<uint32_t> slots_;
   uint32_t mask_ = 0;
   const FlatCodeTable* textSource_ = nullptr;  // borrowed
 };

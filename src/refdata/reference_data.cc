@@ -35,6 +35,7 @@ void ReferenceData::Clear() {
   validationLists.clear();
   codeLists.clear();
   codeDictionary.clear();
+  codeListMemory.Release();
   ruleDefinitions.clear();
   ruleSets.clear();
   npocByServiceLine.clear();

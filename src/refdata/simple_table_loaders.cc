@@ -56,6 +56,7 @@ bool ReferenceData::LoadValidationLists(const std::string& path, FileReport* rep
 bool ReferenceData::LoadLists(const std::string& path, FileReport* report) {
   codeLists.clear();
   codeDictionary.clear();
+  codeListMemory.Release();
   RowRuleReader reader(3, 3, report);
   if (!reader.Open(path, dataKey, CsvOptions{})) return false;
   // Each code is hashed once, into the dictionary; the lists take it by its
@@ -73,7 +74,10 @@ bool ReferenceData::LoadLists(const std::string& path, FileReport* report) {
   auto flush = [&] {
     if (current == nullptr) return;
     // A list met again after other lists grows as usual, never by exact steps.
-    if (current->empty()) current->reserve(pending.size());
+    if (current->empty()) {
+      current->AllocateFrom(&codeListMemory);
+      current->reserve(pending.size());
+    }
     for (const PendingCode& code : pending) {
       current->insert_or_assign_id(codeDictionary, code.id, code.hash, code.rank);
     }
