@@ -84,14 +84,37 @@ class CodeText : public std::string_view {
 // its own: its entries name the dictionary's copy of each code and carry
 // the code's dictionary id, so equal codes of many tables are stored once
 // and are known equal by their ids. The dictionary is borrowed and must
-// outlive the table; copies borrow it too. Adding a code by its text to
-// such a table first copies its codes into an arena of its own.
+// outlive the table (and a moved-to table). A copy of the table copies the
+// codes into an arena of its own, as does adding a code by its text.
 //
 // Iteration visits every entry once, in insertion order. Lookups take any
 // text convertible to std::string_view and never build a std::string.
 // Concurrent reads are safe; a modification must not overlap any access.
 class FlatCodeTable {
  public:
+  FlatCodeTable() = default;
+  FlatCodeTable(const FlatCodeTable& other)
+      : entries_(other.entries_),
+        arena_(other.arena_),
+        slots_(other.slots_),
+        mask_(other.mask_),
+        textSource_(other.textSource_) {
+    if (textSource_ != nullptr) OwnTheCodes();
+  }
+  FlatCodeTable& operator=(const FlatCodeTable& other) {
+    if (this == &other) return *this;
+    entries_ = other.entries_;
+    arena_ = other.arena_;
+    slots_ = other.slots_;
+    mask_ = other.mask_;
+    textSource_ = other.textSource_;
+    if (textSource_ != nullptr) OwnTheCodes();
+    return *this;
+  }
+  FlatCodeTable(FlatCodeTable&&) = default;
+  FlatCodeTable& operator=(FlatCodeTable&&) = default;
+  ~FlatCodeTable() = default;
+
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   // The bytes of the codes in the table's own arena (none when its codes

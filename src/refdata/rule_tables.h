@@ -20,8 +20,7 @@ using ValidationList = FlatCodeSet;
 // themselves are values of a node-based table (ReferenceData::codeLists), so
 // rule conditions and the modes keep plain pointers to lists. Loaded lists
 // borrow their codes from ReferenceData::codeDictionary and their memory
-// from ReferenceData::codeListMemory; a copy owns its memory but still
-// borrows the codes.
+// from ReferenceData::codeListMemory; a copy owns its codes and memory.
 using CodeList = FlatCodeMap;
 
 enum class ConditionType : int32_t {

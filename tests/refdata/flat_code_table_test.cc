@@ -198,9 +198,13 @@ TEST(CodeDictionary, MapsFilledByIdAnswerAsMapsFilledByText) {
   EXPECT_EQ(byId[0].at("K401"), 7);
   EXPECT_EQ(byId[0].count("K40"), 0u);
 
-  FlatCodeMap copy = byId[0];
-  copy["K403"] = 6;  // by text: the copy takes codes of its own
+  FlatCodeMap copy = byId[0];  // owns its codes, as does a code added by text
   EXPECT_EQ(copy.textSource(), nullptr);
+  EXPECT_EQ(copy, byText[0]);
+  FlatCodeMap sharing = std::move(byId[1]);  // the same map: still the dictionary's codes
+  EXPECT_EQ(sharing.textSource(), &dictionary);
+  EXPECT_EQ(sharing, byText[1]);
+  copy["K403"] = 6;
   EXPECT_EQ(copy.size(), byId[0].size() + 1);
   for (const auto& entry : byId[0]) EXPECT_EQ(copy.at(entry.first), entry.second);
   EXPECT_EQ(copy.at("K403"), 6);
