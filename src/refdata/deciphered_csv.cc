@@ -14,13 +14,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "refdata/blowfish.h"
 #include "refdata/shared_file_open.h"
 
 namespace kelda {
 namespace {
 
 constexpr size_t kReadStep = size_t{1} << 16;
+// Deciphered just ahead of the rows read, so the text is split while it is
+// still in cache.
+constexpr size_t kDecipherStep = size_t{1} << 14;
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -60,27 +62,23 @@ bool DecipheredCsv::Open(const std::string& path, const std::string& key,
                          const CsvOptions& options) {
   text_.reset();
   size_ = 0;
+  deciphered_ = 0;
   position_ = 0;
   cells_.clear();
   options_ = options;
   lineFeeds_ = 0;
   rowLine_ = 0;
   rowEndedByLineFeed_ = false;
-  Blowfish cipher;
   // An empty key cannot key the cipher; such a file reads nothing.
-  if (!cipher.SetKey(reinterpret_cast<const uint8_t*>(key.data()), key.size())) return false;
+  if (!cipher_.SetKey(reinterpret_cast<const uint8_t*>(key.data()), key.size())) return false;
   const std::unique_ptr<std::FILE, FileCloser> file(OpenSharedForReading(path));
   if (file == nullptr) return false;
-  size_t size = 0;
-  std::unique_ptr<char[]> text = ReadWhole(file.get(), size);
-  auto* bytes = reinterpret_cast<uint8_t*>(text.get());
-  cipher.DecryptBuffer(bytes, bytes, size);
-  text_ = std::move(text);
-  size_ = size;
+  text_ = ReadWhole(file.get(), size_);
 
   if (options_.skipHeader) {
     // Quotes are not considered.
     const size_t searched = size_ < kHeaderSearchBytes ? size_ : kHeaderSearchBytes;
+    while (deciphered_ < searched) DecipherMore();
     const void* lineFeed = std::memchr(text_.get(), '\n', searched);
     if (lineFeed != nullptr) {
       position_ = static_cast<size_t>(static_cast<const char*>(lineFeed) - text_.get()) + 1;
@@ -92,20 +90,34 @@ bool DecipheredCsv::Open(const std::string& path, const std::string& key,
   return true;
 }
 
+void DecipheredCsv::DecipherMore() {
+  const size_t step = size_ - deciphered_ < kDecipherStep ? size_ - deciphered_ : kDecipherStep;
+  // Steps are whole blocks but for the last; a partial last block is
+  // deciphered with the zero bytes after the text.
+  auto* bytes = reinterpret_cast<uint8_t*>(text_.get() + deciphered_);
+  cipher_.DecryptBuffer(bytes, bytes, step);
+  deciphered_ += step;
+}
+
 int32_t DecipheredCsv::ReadRow() {
   cellCount_ = 0;
   rowLine_ = lineFeeds_ + 1;
   rowEndedByLineFeed_ = false;
   const char quote = options_.quote;
   const char separator = options_.separator;
-  char* const end = text_.get() + size_;
+  char* end = text_.get() + deciphered_;
   char* next = text_.get() + position_;
   // The cell being read is [cell, out); `out` falls behind `next` once a
   // quote has been dropped, and the bytes read are moved up to it.
   char* cell = next;
   char* out = next;
   bool inQuotes = false;
-  while (next < end) {
+  for (;;) {
+    if (next == end) {
+      if (deciphered_ == size_) break;
+      DecipherMore();
+      end = text_.get() + deciphered_;
+    }
     char* run = next;
     if (inQuotes) {
       while (run < end && *run != quote && *run != '\n') ++run;
@@ -114,7 +126,8 @@ int32_t DecipheredCsv::ReadRow() {
     }
     if (out != next) std::memmove(out, next, static_cast<size_t>(run - next));
     out += run - next;
-    if (run == end) break;
+    next = run;
+    if (run == end) continue;
     const char c = *run;
     next = run + 1;
     if (c == quote) {

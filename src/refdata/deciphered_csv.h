@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "refdata/blowfish.h"
+
 namespace kelda {
 
 struct CsvOptions {
@@ -16,8 +18,9 @@ struct CsvOptions {
   char quote = '"';
 };
 
-// One enciphered CSV file, read and deciphered whole at Open, then split row
-// by row into cells viewed in the deciphered text: a cell is never copied.
+// One enciphered CSV file, read whole at Open and deciphered as its rows are
+// read, split row by row into cells viewed in the deciphered text: a cell is
+// never copied.
 // Dropping a cell's quotes moves its bytes within the text, never into
 // another cell, so every cell viewed stays valid, whatever is read later,
 // for as long as the file is open (until the next Open or destruction).
@@ -69,8 +72,12 @@ class DecipheredCsv {
     return static_cast<int32_t>(cellCount_);
   }
 
-  std::unique_ptr<char[]> text_;  // the deciphered file
+  void DecipherMore();
+
+  Blowfish cipher_;
+  std::unique_ptr<char[]> text_;  // the file, deciphered up to deciphered_
   size_t size_ = 0;
+  size_t deciphered_ = 0;
   size_t position_ = 0;
   std::vector<std::string_view> cells_;
   size_t cellCount_ = 0;  // of the row being read
