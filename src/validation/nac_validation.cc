@@ -26,7 +26,7 @@ bool CheckNacEpisode(const EpisodeValidator* validator, FieldRecord& episode) {
   if (validator == nullptr) return false;
   const bool ok = validator->Validate(episode);
   // Taken: the episode reports it from here on, empty if need be.
-  if (episode.TakeValue(field_names::kProcodet).empty()) {
+  if (episode.TakeValue(FieldId::kProcodet).empty()) {
     episode.errors.emplace_back(std::string(field_names::kProcodet), "", kBlankCode,
                                 ErrorSection::Episode);
     return false;
