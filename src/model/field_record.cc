@@ -6,18 +6,30 @@
 namespace kelda {
 namespace {
 
-// The entry of `name`, created with an empty value when absent; `known`
-// gets the entry of a known name when it is created.
+// The entry of `name`, created with an empty value when absent. A known
+// name is answered from `known` without searching the map, and `known` gets
+// its entry when it is created.
 template <typename Map, typename Known>
 typename Map::mapped_type& FindOrInsert(Map& map, Known& known, std::string_view name) {
+  FieldId id;
+  const bool isKnown = FindFieldId(name, &id);
+  if (isKnown && known[static_cast<size_t>(id)] != nullptr) return *known[static_cast<size_t>(id)];
   auto it = map.lower_bound(name);
   if (it == map.end() || it->first != name) {
     it = map.emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(name),
                           std::forward_as_tuple());
-    FieldId id;
-    if (FindFieldId(name, &id)) known[static_cast<size_t>(id)] = &it->second;
+    if (isKnown) known[static_cast<size_t>(id)] = &it->second;
   }
   return it->second;
+}
+
+// The entry of `name` or null; a known name without searching the map.
+template <typename Map, typename Known>
+const typename Map::mapped_type* Find(const Map& map, const Known& known, std::string_view name) {
+  FieldId id;
+  if (FindFieldId(name, &id)) return known[static_cast<size_t>(id)];
+  auto it = map.find(name);
+  return it == map.end() ? nullptr : &it->second;
 }
 
 }  // namespace
@@ -104,13 +116,11 @@ FieldList& FieldRecord::ListEntry(std::string_view name) {
 }
 
 const FieldValue* FieldRecord::FindValue(std::string_view name) const {
-  auto it = values.find(name);
-  return it == values.end() ? nullptr : &it->second;
+  return Find(values, knownValues, name);
 }
 
 const FieldList* FieldRecord::FindList(std::string_view name) const {
-  auto it = lists.find(name);
-  return it == lists.end() ? nullptr : &it->second;
+  return Find(lists, knownLists, name);
 }
 
 // The keys that start with `name` are adjacent in the ordered map.

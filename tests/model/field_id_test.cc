@@ -56,13 +56,19 @@ TEST(FieldId, EveryTypedFieldHasAnId) {
 }
 
 // What a record reports for one known value field and one known list field,
-// reached by id and by name.
+// reached by id, by name and in the record's own maps: all must agree.
 std::string Seen(const FieldRecord& record) {
   const FieldValue* byId = record.FindValue(FieldId::kDgvp);
   const FieldValue* byName = record.FindValue("DGVP");
+  const auto inMap = record.AllValues().find("DGVP");
+  const FieldValue* mapped = inMap == record.AllValues().end() ? nullptr : &inMap->second;
   const FieldList* listById = record.FindList(FieldId::kServiceLine);
   const FieldList* listByName = record.FindList("ServiceLine");
-  if (byId != byName || listById != listByName) return "id and name disagree";
+  const auto listInMap = record.AllLists().find("ServiceLine");
+  const FieldList* listMapped = listInMap == record.AllLists().end() ? nullptr : &listInMap->second;
+  if (byId != byName || byId != mapped || listById != listByName || listById != listMapped) {
+    return "id, name and map disagree";
+  }
   std::string seen = byId == nullptr ? "-" : std::string(*byId);
   seen += listById == nullptr ? "|-" : "|" + std::to_string(listById->size());
   return seen;
