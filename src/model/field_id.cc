@@ -5,31 +5,6 @@
 namespace kelda {
 namespace {
 
-constexpr std::string_view kFieldNames[kFieldIdCount] = {
-    "ADMIMETH",
-    "ATTENDED",
-    "Age",
-    "CLASSPAT",
-    "DGVP",
-    "Diagnosis",
-    "DominantNpoc",
-    "DominantServiceLine",
-    "GateTriggerField",
-    "GateTriggerPos",
-    "Id",
-    "Loopback1",
-    "Loopback2",
-    "Loopback3",
-    "MAINSPEF",
-    "PROCODET",
-    "Procedure",
-    "REFSOURC",
-    "SEX",
-    "ServiceLine",
-    "SpellId",
-    "TRETSPEF",
-};
-
 constexpr bool InByteOrder() {
   for (size_t i = 1; i < kFieldIdCount; ++i) {
     if (!(kFieldNames[i - 1] < kFieldNames[i])) return false;
@@ -70,8 +45,6 @@ constexpr SlotTable kSlotTable = MakeSlotTable();
 static_assert(kSlotTable.distinct, "each known name needs a slot of its own");
 
 }  // namespace
-
-std::string_view FieldName(FieldId id) { return kFieldNames[static_cast<size_t>(id)]; }
 
 bool FindFieldId(std::string_view name, FieldId* id) {
   if (name.empty()) return false;

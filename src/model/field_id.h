@@ -38,8 +38,33 @@ enum class FieldId : uint8_t {
 
 inline constexpr size_t kFieldIdCount = 22;
 
+inline constexpr std::string_view kFieldNames[kFieldIdCount] = {
+    "ADMIMETH",
+    "ATTENDED",
+    "Age",
+    "CLASSPAT",
+    "DGVP",
+    "Diagnosis",
+    "DominantNpoc",
+    "DominantServiceLine",
+    "GateTriggerField",
+    "GateTriggerPos",
+    "Id",
+    "Loopback1",
+    "Loopback2",
+    "Loopback3",
+    "MAINSPEF",
+    "PROCODET",
+    "Procedure",
+    "REFSOURC",
+    "SEX",
+    "ServiceLine",
+    "SpellId",
+    "TRETSPEF",
+};
+
 // The name of a known field.
-std::string_view FieldName(FieldId id);
+constexpr std::string_view FieldName(FieldId id) { return kFieldNames[static_cast<size_t>(id)]; }
 
 // Whether `name` (exact, byte-wise) is a known field; its id in `*id` when so.
 bool FindFieldId(std::string_view name, FieldId* id);
