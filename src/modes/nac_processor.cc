@@ -77,9 +77,10 @@ void NacProcessor::GroupEpisode(FieldRecord& episode, EvaluationContext& context
   if (trace != nullptr) trace->OnStep(GroupingStep::kEpisodeDominantChosen, episode, assigned);
   npocMapping.SetDominantNpoc(episode);
   if (trace != nullptr) trace->OnStep(GroupingStep::kEpisodeNpocSet, episode, true);
-  const FieldValue* dominant = episode.FindValue(FieldId::kDominantServiceLine);
-  if (dominant != nullptr && !dominant->empty()) {
-    episode.SetValue(FieldId::kDominantServiceLine, kServiceLinePrefix + *dominant);
+  // Prefixed in place, in the record's memory.
+  if (episode.FindValue(FieldId::kDominantServiceLine) != nullptr) {
+    FieldValue& dominant = episode.TakeValue(FieldId::kDominantServiceLine);
+    if (!dominant.empty()) dominant.insert(0, kServiceLinePrefix);
   }
   outputCodeMapping.MapDominantServiceLine(episode);
   if (trace != nullptr) trace->OnStep(GroupingStep::kEpisodeOutputCodeMapped, episode, true);

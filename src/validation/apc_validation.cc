@@ -19,7 +19,7 @@ constexpr FieldRuleRow kApcRules[] = {
 };
 
 FieldError MissingSpellId() {
-  return FieldError(std::string(field_names::kId), "", kBlankCode, ErrorSection::Spell);
+  return FieldError(field_names::kId, "", kBlankCode, ErrorSection::Spell);
 }
 
 }  // namespace
@@ -46,12 +46,11 @@ bool CheckApcEpisode(const EpisodeValidator* validator, FieldRecord& episode) {
   // Both taken: the episode reports them from here on, empty if need be.
   const FieldList& diagnoses = episode.TakeList(FieldId::kDiagnosis);
   if (diagnoses.empty() || diagnoses.front().empty()) {
-    episode.errors.emplace_back(std::string(field_names::kDiagnosis), "", 0, kBlankCode);
+    episode.errors.emplace_back(field_names::kDiagnosis, "", 0, kBlankCode);
     ok = false;
   }
   if (episode.TakeValue(FieldId::kProcodet).empty()) {
-    episode.errors.emplace_back(std::string(field_names::kProcodet), "", kBlankCode,
-                                ErrorSection::Episode);
+    episode.errors.emplace_back(field_names::kProcodet, "", kBlankCode, ErrorSection::Episode);
     ok = false;
   }
   return ok;

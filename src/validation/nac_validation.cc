@@ -27,8 +27,7 @@ bool CheckNacEpisode(const EpisodeValidator* validator, FieldRecord& episode) {
   const bool ok = validator->Validate(episode);
   // Taken: the episode reports it from here on, empty if need be.
   if (episode.TakeValue(FieldId::kProcodet).empty()) {
-    episode.errors.emplace_back(std::string(field_names::kProcodet), "", kBlankCode,
-                                ErrorSection::Episode);
+    episode.errors.emplace_back(field_names::kProcodet, "", kBlankCode, ErrorSection::Episode);
     return false;
   }
   return ok;
