@@ -49,9 +49,9 @@ FieldRecord RandomRules::Episode() {
   for (const char* name :
        {"Diagnosis", "Procedure", "ProcedureOld", "DiagnosisOld", "ServiceLine", "Foo"}) {
     if (!Chance(name[0] == 'D' || name[0] == 'P' ? 80 : 25)) continue;
-    std::vector<std::string>& values = episode.TakeList(name);
+    FieldList& values = episode.TakeList(name);
     const int count = Below(6);
-    for (int i = 0; i < count; ++i) values.push_back(PickCode());
+    for (int i = 0; i < count; ++i) values.emplace_back(PickCode());
   }
   for (const char* name : {"SEX", "Age", "DGVP", "Foo"}) {
     if (Chance(70)) episode.SetValue(name, PickCode());

@@ -142,7 +142,7 @@ TEST_F(RuleSetMatcherTest, StopsWhereMatchingEveryRuleStops) {
     matcher.Prepare(rules, TestLookup());
     const Outcome pruned = Pruned(matcher, episode);
     EXPECT_TRUE(pruned.stopped.has_value());
-    EXPECT_EQ(*pruned.episode.FindList("ServiceLine"), std::vector<std::string>{"before"});
+    EXPECT_EQ(*pruned.episode.FindList("ServiceLine"), kelda::FieldList{"before"});
   }
 }
 
