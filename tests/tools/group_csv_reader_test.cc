@@ -2,7 +2,10 @@
 // so that every cell, quote and line break falls across chunks somewhere.
 #include "group_csv_reader.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -119,6 +122,45 @@ TEST(CsvReader, ReadsRecordsAndSkipsOnlyWhatIsMalformed) {
        {"problem row 1 line 1: a record longer than 20 bytes (--max-line-bytes), skipped; "
         "reading resumes at line 2",
         "row 2 line 2 <" + std::string(15, 'q') + ">", "row 3 line 3 <c> <d>"}},
+      {"spaces are data, also around tabs and after the last delimiter",
+       " a \t\t b\t \n\tx\t\n",
+       '\t',
+       kLarge,
+       {"row 1 line 1 < a > <> < b> < >", "row 2 line 2 <> <x> <>"}},
+      {"pipes, a quoted delimiter, quoted empty cells",
+       "a|\"b|c\"|\"\"\n\"\"|\"\"\n",
+       '|',
+       kLarge,
+       {"row 1 line 1 <a> <b|c> <>", "row 2 line 2 <> <>"}},
+      {"line breaks in quoted cells are kept as written and counted; blank lines at the end are no "
+       "rows",
+       "\"a\r\nb\",\"c\rd\"\r\ne,f\r\n\r\n\n",
+       ',',
+       kLarge,
+       {"row 1 line 1 <a\r\nb> <c\rd>", "row 2 line 4 <e> <f>"}},
+      {"a space after a closing quote is text after it",
+       "\"a\" ,b\nc\n",
+       ',',
+       kLarge,
+       {"problem row 1 line 1: text after the closing quote of a quoted cell; the row is skipped",
+        "row 2 line 2 <c>"}},
+      {"a stray quote in a record of several lines resumes at its second line",
+       "\"x\ny\",a\"b\nc\n",
+       ',',
+       kLarge,
+       {"problem row 1 line 1: a quote inside a cell that does not begin with one; reading "
+        "resumes at line 2",
+        "problem row 2 line 2: a quote inside a cell that does not begin with one; the row is "
+        "skipped",
+        "row 3 line 3 <c>"}},
+      {"a record of many tiny cells is bounded by their count",
+       "a\n" + std::string(1 << 17, ',') + "\nb\n",
+       ',',
+       kLarge,
+       {"row 1 line 1 <a>",
+        "problem row 2 line 2: a record of more than 65536 cells (--max-line-bytes), skipped; "
+        "reading resumes at line 3",
+        "row 3 line 3 <b>"}},
   };
   for (const auto& row : cases) {
     for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{7}, kLarge}) {
@@ -171,6 +213,104 @@ TEST(CsvReader, ReadsAgainFromAFileRatherThanHoldingASkippedRecord) {
   EXPECT_EQ(fromFile.back(),
             "problem row 2 line 2: a quoted cell opened on line 2 is still open at the end of "
             "the input; reading resumes at line 3");
+}
+
+// A pipe: read once, never again.
+class PipeSource : public ByteSource {
+ public:
+  explicit PipeSource(std::string text) : text_(std::move(text)) {}
+  std::size_t Read(char* data, std::size_t size) override {
+    std::size_t got = std::min(size, text_.size() - at_);
+    std::memcpy(data, text_.data() + at_, got);
+    at_ += got;
+    return got;
+  }
+
+ private:
+  std::string text_;
+  std::size_t at_ = 0;
+};
+
+std::size_t OpenDescriptors() {
+#ifdef __linux__
+  std::size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+#else
+  return 0;
+#endif
+}
+
+TEST(CsvReader, FromAPipeKeepsWhatItMustReadAgainInATemporaryFile) {
+  // Quotes that close only at the next record's quote, a quoted cell over
+  // the limit and one still open at the end, each met again inside what is
+  // read again after the one before. From a pipe, with little kept in
+  // memory, the reader gives what it gives from text it can go back in,
+  // loses no row, and its temporary file is gone with it.
+  std::string rows;
+  for (int i = 0; rows.size() < (std::size_t{1} << 18); ++i) {
+    rows += "S" + std::to_string(i) + ",E" + std::to_string(i) + "\n";
+  }
+  const std::string content = "SpellId,Id\nA,\"open\n" + rows + "B,\"x\n" + rows + "C,\"" +
+                              std::string(1 << 16, 'q') + "\n" + rows + "D,\"end\n" + rows;
+  CsvReader::Settings settings;
+  settings.maxRecordBytes = std::size_t{300} << 10;
+  settings.chunkSize = 1000;
+  settings.heldInMemory = 4096;
+  settings.temporaryFolder = ::testing::TempDir();
+  auto read = [&](ByteSource& source, bool& spilled) {
+    CsvReader reader(source, settings);
+    std::vector<std::string> seen;
+    CsvRecord record;
+    std::vector<CsvReadProblem> problems;
+    while (reader.Next(record, problems)) seen.push_back(Dump(record));
+    for (const auto& problem : problems) seen.push_back(Dump(problem));
+    spilled = reader.spilled();
+    return seen;
+  };
+  const std::size_t descriptors = OpenDescriptors();
+  TextSource text(content);
+  PipeSource pipe(content);
+  bool textSpilled = true;
+  bool pipeSpilled = false;
+  std::vector<std::string> fromText = read(text, textSpilled);
+  std::vector<std::string> fromPipe = read(pipe, pipeSpilled);
+  EXPECT_FALSE(textSpilled);
+  EXPECT_TRUE(pipeSpilled);
+  EXPECT_EQ(fromPipe, fromText);
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+
+  std::vector<std::string> seenProblems;
+  std::size_t records = 0;
+  for (const std::string& line : fromPipe) {
+    if (line.rfind("problem", 0) == 0) {
+      seenProblems.push_back(line);
+    } else {
+      ++records;
+    }
+  }
+  const std::uint64_t n = static_cast<std::uint64_t>(std::count(rows.begin(), rows.end(), '\n'));
+  EXPECT_EQ(records, 1 + 4 * n);
+  auto at = [](std::uint64_t line) {
+    return "problem row " + std::to_string(line) + " line " + std::to_string(line) + ": ";
+  };
+  auto resumes = [](std::uint64_t line) {
+    return "; reading resumes at line " + std::to_string(line + 1);
+  };
+  const std::uint64_t b = 3 + n;
+  const std::uint64_t c = 4 + 2 * n;
+  const std::uint64_t d = 5 + 3 * n;
+  EXPECT_EQ(
+      seenProblems,
+      (std::vector<std::string>{
+          at(2) + "text after the closing quote of a quoted cell" + resumes(2),
+          at(b) + "text after the closing quote of a quoted cell" + resumes(b),
+          at(c) + "a record longer than 307200 bytes (--max-line-bytes), skipped" + resumes(c),
+          at(d) + "a quoted cell opened on line " + std::to_string(d) +
+              " is still open at the end of the input" + resumes(d)}));
 }
 
 TEST(CsvReader, RawTextIsTheRecordAsWritten) {

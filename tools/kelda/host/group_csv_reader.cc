@@ -1,15 +1,19 @@
-// RFC 4180 records: cells separated by the delimiter, records ended by a line
-// feed, a carriage return and line feed, or a lone carriage return. A cell
-// that begins with a quote is quoted: it runs to the next quote not doubled,
-// and may hold delimiters, line breaks and doubled quotes; after its closing
-// quote comes a delimiter or the end of the record. A quote anywhere else
-// is an error. Spaces are data. A record of no bytes is a blank line, skipped.
+// RFC 4180 records, parsed by libcsv in strict mode: cells separated by the
+// delimiter, records ended by a line feed, a carriage return and line feed,
+// or a lone carriage return. A cell that begins with a quote is quoted: it
+// runs to the next quote not doubled, and may hold delimiters, line breaks
+// and doubled quotes; after its closing quote comes a delimiter or the end
+// of the record. A quote anywhere else is an error. Spaces are data (libcsv
+// would trim them). A record of no bytes is a blank line, skipped.
 //
-// Each record is found in two passes over the bytes held: the first follows
-// the grammar to the record's end without copying anything, so that a
-// record that never ends costs no more than the bytes held; the second
-// splits the finished record into cells.
+// libcsv is fed one piece at a time, a piece ending at the first line break
+// (or at the end of the chunk held), so that after each piece the reader
+// knows whether a record ended there: that gives each record its lines,
+// its raw text and its end offset, and bounds its size before libcsv has
+// buffered more of it. Line breaks between records never reach libcsv.
 #include "group_csv_reader.h"
+
+#include <csv.h>
 
 #include <algorithm>
 #include <cstring>
@@ -17,11 +21,19 @@
 namespace kelda_tool {
 namespace {
 
-// Held bytes beyond which a skipped record's input is read again, when it
-// can be, rather than kept.
-constexpr std::size_t kHeldBeforeRewinding = std::size_t{1} << 20;
+constexpr unsigned char kParserOptions = CSV_STRICT | CSV_STRICT_FINI;
+// libcsv grows its cell buffer by this much at a time.
+constexpr std::size_t kParserBlock = std::size_t{1} << 20;
+// A parser whose cell buffer grew past this for one long record is made
+// again, so that the memory goes back.
+constexpr std::size_t kParserKept = std::size_t{4} << 20;
+
+// The fewest cells a record may have, whatever the limit.
+constexpr std::size_t kFewestCells = std::size_t{1} << 16;
 
 bool IsBreak(char c) { return c == '\n' || c == '\r'; }
+
+int NoSpaces(unsigned char) { return 0; }
 
 std::string Bytes(std::uint64_t count) {
   if (count >= (std::uint64_t{1} << 20) && count % (std::uint64_t{1} << 20) == 0) {
@@ -30,264 +42,256 @@ std::string Bytes(std::uint64_t count) {
   return std::to_string(count) + " bytes";
 }
 
+std::string TooManyCells(std::size_t maxCells) {
+  return "a record of more than " + std::to_string(maxCells) + " cells (--max-line-bytes), skipped";
+}
+
 }  // namespace
 
+void CsvReader::ParserDeleter::operator()(csv_parser* parser) const {
+  csv_free(parser);
+  delete parser;
+}
+
 CsvReader::CsvReader(ByteSource& input, const Settings& settings)
-    : input_(input), settings_(settings), buffer_(settings.chunkSize, settings.maxRecordBytes) {}
-
-void CsvReader::StartRecord() {
-  scan_ = recordStart_;
-  state_ = State::CellStart;
-  malformed_.clear();
-  firstBreak_ = SIZE_MAX;
-  breaksInRecord_ = 0;
+    : settings_(settings),
+      input_(input, settings.temporaryFolder, settings.heldInMemory),
+      chunk_(new char[std::max<std::size_t>(settings.chunkSize, 1)]) {
+  ResetParser();
 }
 
-void CsvReader::Compact() {
-  if (recordStart_ == 0) return;
-  dropped_ += recordStart_;
-  std::memmove(buffer_.data(), buffer_.data() + recordStart_, end_ - recordStart_);
-  end_ -= recordStart_;
-  scan_ -= recordStart_;
-  if (firstBreak_ != SIZE_MAX) firstBreak_ -= recordStart_;
-  recordStart_ = 0;
+CsvReader::~CsvReader() = default;
+
+void CsvReader::ResetParser() {
+  parser_.reset();
+  parser_.reset(new csv_parser);
+  csv_init(parser_.get(), kParserOptions);
+  csv_set_delim(parser_.get(), static_cast<unsigned char>(settings_.delimiter));
+  csv_set_space_func(parser_.get(), NoSpaces);
+  csv_set_blk_size(parser_.get(), kParserBlock);
 }
 
-// Reads behind what is held, a chunk at a time; a record reaches the limit
-// before the buffer is full.
+void CsvReader::OnCell(void* cell, std::size_t size, void* reader) {
+  static_cast<CsvReader*>(reader)->cells_.emplace_back(static_cast<const char*>(cell), size);
+}
+
+void CsvReader::OnRecordEnd(int, void* reader) {
+  static_cast<CsvReader*>(reader)->recordEnded_ = true;
+}
+
 bool CsvReader::Fill() {
   if (atEnd_) return false;
-  Compact();
-  std::size_t room = buffer_.Room(end_);
-  std::size_t got = room == 0 ? 0 : input_.Read(buffer_.data() + end_, room);
-  if (got == 0) {
-    atEnd_ = true;
-    return false;
-  }
-  end_ += got;
-  return true;
+  chunkOffset_ += chunkEnd_;
+  chunkPos_ = 0;
+  chunkEnd_ = input_.Read(chunk_.get(), std::max<std::size_t>(settings_.chunkSize, 1));
+  if (chunkEnd_ == 0) atEnd_ = true;
+  return chunkEnd_ > 0;
 }
 
-// Follows the grammar from `scan_`; Complete leaves `scan_` on the first
-// byte of the record's terminator (or at the end of the input).
-CsvReader::Scan CsvReader::FindRecordEnd() {
-  const char delimiter = settings_.delimiter;
-  const char* data = buffer_.data();
-  std::size_t i = scan_;
-  while (i < end_) {
-    char c = data[i];
-    switch (state_) {
-      case State::Quoted: {
-        const void* quote = std::memchr(data + i, '"', end_ - i);
-        std::size_t stop = quote != nullptr
-                               ? static_cast<std::size_t>(static_cast<const char*>(quote) - data)
-                               : end_;
-        for (const char* at = data + i;
-             (at = static_cast<const char*>(
-                  std::memchr(at, '\n', static_cast<std::size_t>(data + stop - at)))) != nullptr;
-             ++at) {
-          ++breaksInRecord_;
-          if (firstBreak_ == SIZE_MAX) firstBreak_ = static_cast<std::size_t>(at - data) + 1;
-        }
-        i = stop;
-        if (quote == nullptr) continue;
-        state_ = State::QuoteInQuoted;
-        ++i;
-        continue;
-      }
-      case State::QuoteInQuoted:
-        if (c == '"') {
-          state_ = State::Quoted;
-          ++i;
-          continue;
-        }
-        if (c != delimiter && !IsBreak(c) && malformed_.empty()) {
-          malformed_ = "text after the closing quote of a quoted cell";
-        }
-        state_ = c == delimiter ? State::CellStart : State::Unquoted;
-        break;
-      case State::CellStart:
-        if (c == '"') {
-          state_ = State::Quoted;
-          ++i;
-          continue;
-        }
-        if (c != delimiter) state_ = State::Unquoted;
-        break;
-      case State::Unquoted:
-        if (c == '"' && malformed_.empty()) {
-          malformed_ = "a quote inside a cell that does not begin with one";
-        }
-        if (c == delimiter) state_ = State::CellStart;
-        break;
-    }
-    if (IsBreak(c)) {
-      // A carriage return at the end of what is held may be half of CR LF.
-      if (c == '\r' && i + 1 == end_ && !atEnd_) {
-        scan_ = i;
-        return Scan::NeedMore;
-      }
-      scan_ = i;
-      return Scan::Complete;
-    }
-    ++i;
-  }
-  scan_ = i;
-  return Scan::NeedMore;
+// A carriage return and the line feed after it are one line break.
+void CsvReader::CountBreak(char c) {
+  if (c != '\n' || !afterCarriageReturn_) ++line_;
+  afterCarriageReturn_ = c == '\r';
 }
 
-bool CsvReader::SplitCells(std::size_t begin, std::size_t end, CsvRow& cells,
-                           std::string& error) const {
-  const char delimiter = settings_.delimiter;
-  const char* data = buffer_.data();
-  cells.clear();
-  std::size_t i = begin;
+// Reads past the rest of the current line and its line break; false when
+// the input ends first.
+bool CsvReader::SkipRestOfLine() {
   for (;;) {
-    std::string cell;
-    if (i < end && data[i] == '"') {
-      ++i;
-      for (;;) {
-        const void* quote = std::memchr(data + i, '"', end - i);
-        if (quote == nullptr) {
-          error = "a quoted cell is not closed";
-          return false;
-        }
-        std::size_t at = static_cast<std::size_t>(static_cast<const char*>(quote) - data);
-        cell.append(data + i, at - i);
-        i = at + 1;
-        if (i < end && data[i] == '"') {
-          cell += '"';
-          ++i;
-          continue;
-        }
-        break;
-      }
-    } else {
-      const void* stop = std::memchr(data + i, delimiter, end - i);
-      std::size_t at =
-          stop != nullptr ? static_cast<std::size_t>(static_cast<const char*>(stop) - data) : end;
-      cell.assign(data + i, at - i);
-      i = at;
-    }
-    cells.push_back(std::move(cell));
-    if (i >= end) return true;
-    ++i;  // the delimiter
-    if (i == end) {
-      cells.emplace_back();
-      return true;
-    }
+    if (chunkPos_ == chunkEnd_ && !Fill()) return false;
+    const char* begin = chunk_.get() + chunkPos_;
+    const char* end = chunk_.get() + chunkEnd_;
+    const char* found = std::find_if(begin, end, IsBreak);
+    chunkPos_ = static_cast<std::size_t>(found - chunk_.get());
+    if (found == end) continue;
+    if (found != begin) afterCarriageReturn_ = false;
+    CountBreak(*found);
+    ++chunkPos_;
+    return true;
   }
+}
+
+void CsvReader::StartRecord() {
+  inRecord_ = true;
+  recordEnded_ = false;
+  recordLine_ = line_;
+  recordBytes_ = 0;
+  pastFirstLine_ = false;
+  raw_.clear();
+  cells_.clear();
+}
+
+void CsvReader::EndRecord() {
+  inRecord_ = false;
+  input_.ForgetMark();
+  if (csv_get_buffer_size(parser_.get()) > kParserKept) ResetParser();
+}
+
+void CsvReader::HandOut(CsvRecord& record, std::uint64_t end) {
+  ++row_;
+  record.cells = std::move(cells_);
+  cells_ = CsvRow();
+  record.row = row_;
+  record.line = recordLine_;
+  lastEnd_ = end;
+  if (raw_.size() > kRawKept) raw_.resize(kRawKept);
+  lastRaw_ = std::move(raw_);
+  raw_ = std::string();
+  EndRecord();
 }
 
 // Skips a record that cannot be read, from the line after the one it began
-// on, reading past that line's end when it is not held.
-void CsvReader::SkipToLineAfterStart(std::vector<CsvReadProblem>& problems,
-                                     const std::string& reason, bool unfinished) {
+// on, going back there when the record went past it.
+void CsvReader::SkipRecord(std::vector<CsvReadProblem>& problems, const std::string& reason,
+                           bool unfinished) {
   ++row_;
   CsvReadProblem problem;
   problem.row = row_;
-  problem.line = line_;
-  problem.reason = reason + "; reading resumes at line " + std::to_string(line_ + 1);
+  problem.line = recordLine_;
+  problem.reason = reason + "; reading resumes at line " + std::to_string(recordLine_ + 1);
   problem.unfinished = unfinished;
-  problem.raw.assign(buffer_.data() + recordStart_,
-                     std::min(end_ - recordStart_, std::size_t{kRawKept}));
-  problems.push_back(std::move(problem));
-  if (firstBreak_ == SIZE_MAX) {
-    // Look for the line's end past what is held.
-    const void* found = std::memchr(buffer_.data() + scan_, '\n', end_ - scan_);
-    while (found == nullptr) {
-      dropped_ += end_;
-      recordStart_ = scan_ = end_ = 0;
-      firstBreak_ = SIZE_MAX;
-      if (!Fill()) break;
-      found = std::memchr(buffer_.data(), '\n', end_);
-    }
-    firstBreak_ =
-        found != nullptr
-            ? static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data()) + 1
-            : end_;
-  }
-  ++line_;
-  // Much held, from a file that can go back: read again from the line
-  // instead, and give back the storage the record filled.
-  if (end_ - firstBreak_ > kHeldBeforeRewinding && input_.Rewind(dropped_ + firstBreak_)) {
-    dropped_ += firstBreak_;
-    recordStart_ = end_ = 0;
-    atEnd_ = false;
-    buffer_.Release();
-    StartRecord();
+  problem.raw = raw_.substr(0, kRawKept);
+  const bool pastFirstLine = pastFirstLine_;
+  const std::uint64_t secondLine = secondLine_;
+  ResetParser();
+  inRecord_ = false;
+  if (!pastFirstLine) {
+    input_.ForgetMark();
+    if (!recordEnded_) SkipRestOfLine();
+    problems.push_back(std::move(problem));
     return;
   }
-  recordStart_ = firstBreak_;
-  StartRecord();
+  line_ = recordLine_ + 1;
+  afterCarriageReturn_ = secondLineAfterCarriageReturn_;
+  if (secondLine >= chunkOffset_) {
+    // Still held: no need to read it again.
+    input_.ForgetMark();
+    chunkPos_ = static_cast<std::size_t>(secondLine - chunkOffset_);
+    atEnd_ = false;
+  } else {
+    std::string error;
+    if (input_.GoBack(secondLine, error)) {
+      chunkOffset_ = secondLine;
+      chunkPos_ = chunkEnd_ = 0;
+      atEnd_ = false;
+    } else {
+      problem.reason += ", but " + error + ": the rest of the input is not read";
+      chunkPos_ = chunkEnd_;
+      atEnd_ = true;
+    }
+  }
+  problems.push_back(std::move(problem));
+}
+
+// The input ended inside a record.
+bool CsvReader::FinishAtEnd(CsvRecord& record, std::vector<CsvReadProblem>& problems) {
+  if (csv_fini(parser_.get(), OnCell, OnRecordEnd, this) != 0) {
+    SkipRecord(problems,
+               "a quoted cell opened on line " + std::to_string(recordLine_) +
+                   " is still open at the end of the input",
+               true);
+    return false;
+  }
+  HandOut(record, chunkOffset_ + chunkEnd_);
+  return true;
 }
 
 bool CsvReader::Next(CsvRecord& record, std::vector<CsvReadProblem>& problems) {
+  const std::size_t limit = settings_.maxRecordBytes;
+  const std::size_t maxCells = std::max(limit / sizeof(std::string), kFewestCells);
   for (;;) {
-    if (FindRecordEnd() == Scan::NeedMore) {
-      // One byte more may be the carriage return before the line feed.
-      if (end_ - recordStart_ > settings_.maxRecordBytes &&
-          end_ - recordStart_ - settings_.maxRecordBytes > 1) {
-        SkipToLineAfterStart(problems, "a record longer than " + Bytes(settings_.maxRecordBytes) +
-                                           " (--max-line-bytes), skipped");
-        continue;
+    if (!inRecord_) {
+      for (;;) {
+        if (chunkPos_ == chunkEnd_ && !Fill()) return false;
+        char c = chunk_[chunkPos_];
+        if (!IsBreak(c)) break;
+        CountBreak(c);
+        ++chunkPos_;
       }
-      if (Fill()) continue;
-      if (scan_ < end_) continue;  // a carriage return held back: its record ends there
-      if (recordStart_ == end_) return false;
-      if (state_ == State::Quoted) {
-        SkipToLineAfterStart(problems,
-                             "a quoted cell opened on line " + std::to_string(line_) +
-                                 " is still open at the end of the input",
-                             true);
-        continue;
-      }
-      scan_ = end_;
+      afterCarriageReturn_ = false;
+      StartRecord();
     }
-    std::size_t recordEnd = scan_;
-    std::size_t next = recordEnd;
-    if (next < end_) {
-      next += (buffer_.data()[next] == '\r' && next + 1 < end_ && buffer_.data()[next + 1] == '\n')
-                  ? 2u
-                  : 1u;
-      if (firstBreak_ == SIZE_MAX) firstBreak_ = next;
-    }
-    if (recordEnd - recordStart_ > settings_.maxRecordBytes) {
-      SkipToLineAfterStart(problems, "a record longer than " + Bytes(settings_.maxRecordBytes) +
-                                         " (--max-line-bytes), skipped");
+    if (chunkPos_ == chunkEnd_ && !Fill()) {
+      if (FinishAtEnd(record, problems)) return true;
       continue;
     }
-    std::uint64_t line = line_;
-    line_ += breaksInRecord_ + (next > recordEnd ? 1 : 0);
-    std::size_t begin = recordStart_;
-    recordStart_ = next;
-    if (recordEnd == begin) {  // a blank line
-      StartRecord();
+    const char* begin = chunk_.get() + chunkPos_;
+    const char* end = chunk_.get() + chunkEnd_;
+    const char* found = std::find_if(begin, end, IsBreak);
+    const bool broken = found != end;
+    const std::size_t size = static_cast<std::size_t>(found - begin) + (broken ? 1 : 0);
+    if (raw_.size() <= kRawKept) {
+      raw_.append(begin, std::min(size, kRawKept + 1 - raw_.size()));
+    }
+    recordEnded_ = false;
+    const std::size_t parsed = csv_parse(parser_.get(), begin, size, OnCell, OnRecordEnd, this);
+    if (parsed < size) {
+      const int error = csv_error(parser_.get());
+      std::string reason = error != CSV_EPARSE ? "a cell too large to hold"
+                           : parser_->quoted   ? "text after the closing quote of a quoted cell"
+                                             : "a quote inside a cell that does not begin with one";
+      if (pastFirstLine_) {
+        SkipRecord(problems, reason, false);
+        continue;
+      }
+      chunkPos_ += size;
+      afterCarriageReturn_ = false;
+      if (broken) {
+        CountBreak(*found);
+      } else {
+        SkipRestOfLine();
+      }
+      ++row_;
+      CsvReadProblem problem;
+      problem.row = row_;
+      problem.line = recordLine_;
+      problem.reason = reason + "; the row is skipped";
+      problem.raw = raw_.substr(0, kRawKept);
+      problems.push_back(std::move(problem));
+      ResetParser();
+      inRecord_ = false;
+      input_.ForgetMark();
       continue;
     }
-    ++row_;
-    lastBegin_ = begin;
-    lastEnd_ = recordEnd;
-    std::string error = malformed_;
-    if (error.empty() && SplitCells(begin, recordEnd, record.cells, error)) {
-      record.row = row_;
-      record.line = line;
-      StartRecord();
+    chunkPos_ += size;
+    recordBytes_ += size;
+    if (found != begin) afterCarriageReturn_ = false;
+    if (broken) CountBreak(*found);
+    if (recordEnded_) {
+      const std::uint64_t recordEnd = chunkOffset_ + chunkPos_ - 1;
+      if (recordBytes_ - 1 > limit) {
+        SkipRecord(problems,
+                   "a record longer than " + Bytes(limit) + " (--max-line-bytes), skipped", false);
+        continue;
+      }
+      if (cells_.size() > maxCells) {
+        SkipRecord(problems, TooManyCells(maxCells), false);
+        continue;
+      }
+      raw_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(raw_.size(), recordBytes_ - 1)));
+      HandOut(record, recordEnd);
       return true;
     }
-    CsvReadProblem problem;
-    problem.row = row_;
-    problem.line = line;
-    problem.reason = error + "; the row is skipped";
-    problem.raw = RawText();
-    problems.push_back(std::move(problem));
-    StartRecord();
+    if (broken && !pastFirstLine_) {
+      // A line break inside a quoted cell: the line after it is where
+      // reading resumes should the record turn out unreadable.
+      pastFirstLine_ = true;
+      secondLine_ = chunkOffset_ + chunkPos_;
+      secondLineAfterCarriageReturn_ = *found == '\r';
+      input_.Mark(secondLine_, chunk_.get() + chunkPos_, chunkEnd_ - chunkPos_);
+    }
+    if (recordBytes_ > limit || parser_->entry_pos > limit) {
+      SkipRecord(problems, "a record longer than " + Bytes(limit) + " (--max-line-bytes), skipped",
+                 false);
+      continue;
+    }
+    // Each cell costs more held than read: a record of tiny cells is
+    // bounded by their count.
+    if (cells_.size() > maxCells) {
+      SkipRecord(problems, TooManyCells(maxCells), false);
+      continue;
+    }
   }
-}
-
-std::string CsvReader::RawText() const {
-  return std::string(buffer_.data() + lastBegin_,
-                     std::min(lastEnd_ - lastBegin_, std::size_t{kRawKept}));
 }
 
 bool ParseDelimiter(const std::string& text, char& delimiter) {
