@@ -313,18 +313,64 @@ TEST(CsvReader, FromAPipeKeepsWhatItMustReadAgainInATemporaryFile) {
               " is still open at the end of the input" + resumes(d)}));
 }
 
+TEST(CsvReader, ARecordTooBigToHoldTwiceIsReadAgainWhole) {
+  // Cells of more than a few MiB are let go while the record is followed to
+  // its end, and read again once it ends within the limit: from a pipe too,
+  // whether the large cell is quoted over several lines or one line long.
+  const std::string note(std::size_t{5} << 20, 'n');
+  const std::string quoted = "a \"\"x\"\"\n" + note + "\r\n" + note;
+  const std::string content =
+      "SpellId,Note,Age\nS1,\"" + quoted + "\",45\r\nS2," + note + ",46\nS3,x,47";
+  CsvReader::Settings settings;
+  settings.maxRecordBytes = std::size_t{16} << 20;
+  settings.chunkSize = 4096;
+  settings.heldInMemory = 4096;
+  settings.temporaryFolder = ::testing::TempDir();
+  for (bool pipe : {false, true}) {
+    SCOPED_TRACE(pipe ? "pipe" : "text");
+    TextSource text(content);
+    PipeSource piped(content);
+    ByteSource& source = pipe ? static_cast<ByteSource&>(piped) : text;
+    CsvReader reader(source, settings);
+    CsvRecord record;
+    std::vector<CsvReadProblem> problems;
+    std::vector<CsvRow> rows;
+    std::vector<std::uint64_t> lines;
+    while (reader.Next(record, problems)) {
+      rows.push_back(record.cells);
+      lines.push_back(record.line);
+    }
+    EXPECT_TRUE(problems.empty());
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1], (CsvRow{"S1", "a \"x\"\n" + note + "\r\n" + note, "45"}));
+    EXPECT_EQ(rows[2], (CsvRow{"S2", note, "46"}));
+    EXPECT_EQ(rows[3], (CsvRow{"S3", "x", "47"}));
+    EXPECT_EQ(lines, (std::vector<std::uint64_t>{1, 2, 5, 6}));
+    EXPECT_EQ(reader.RecordEndOffset(), content.size());
+  }
+}
+
 TEST(CsvReader, RawTextIsTheRecordAsWritten) {
-  std::string path = WriteTemporary("raw.csv", "a,\"b\"\"c\"\r\n" + std::string(3000, 'z') + "\n");
-  InputFile input;
-  std::string error;
-  ASSERT_TRUE(input.Open(path, error));
-  CsvReader reader(input, CsvReader::Settings());
-  CsvRecord record;
-  std::vector<CsvReadProblem> problems;
-  ASSERT_TRUE(reader.Next(record, problems));
-  EXPECT_EQ(reader.RawText(), "a,\"b\"\"c\"");
-  ASSERT_TRUE(reader.Next(record, problems));
-  EXPECT_EQ(reader.RawText(), std::string(CsvReader::kRawKept, 'z'));
+  // Records and skipped rows alike, without their line break, the first
+  // kRawKept bytes of a long one.
+  const std::string content = "a,\"b\"\"c\"\r\n\"x\r\ny\",z\nS1,E\"1\r\n" + std::string(3000, 'z') +
+                              "\n" + std::string(3001, '"') + "\nlast";
+  for (std::size_t chunk : {std::size_t{3}, std::size_t{1} << 20}) {
+    SCOPED_TRACE("chunk " + std::to_string(chunk));
+    TextSource text(content);
+    CsvReader::Settings settings;
+    settings.chunkSize = chunk;
+    CsvReader reader(text, settings);
+    CsvRecord record;
+    std::vector<CsvReadProblem> problems;
+    std::vector<std::string> raw;
+    while (reader.Next(record, problems)) raw.push_back(reader.RawText());
+    for (const auto& problem : problems) raw.push_back("problem " + problem.raw);
+    EXPECT_EQ(raw,
+              (std::vector<std::string>{
+                  "a,\"b\"\"c\"", "\"x\r\ny\",z", std::string(CsvReader::kRawKept, 'z'), "last",
+                  "problem S1,E\"1", "problem " + std::string(CsvReader::kRawKept, '"')}));
+  }
 }
 
 TEST(CsvDelimiter, IsParsedAndSniffedFromAOneCellHeader) {

@@ -7,10 +7,19 @@
 // would trim them). A record of no bytes is a blank line, skipped.
 //
 // libcsv is fed one piece at a time, a piece ending at the first line break
-// (or at the end of the chunk held), so that after each piece the reader
-// knows whether a record ended there: that gives each record its lines,
-// its raw text and its end offset, and bounds its size before libcsv has
+// (or at the end of the bytes held), so that after each piece the reader
+// knows whether a record ended there: that gives each record its lines, its
+// raw text and its end offset, and bounds its size before libcsv has
 // buffered more of it. Line breaks between records never reach libcsv.
+//
+// Memory: the bytes of a record are held from its start until it reaches
+// kCarried bytes or its first line break inside a quote; from then on the
+// input keeps them (RereadableInput), so that reading can go back to its
+// second line, or to its start. A record whose cells pass kParsedInMemory
+// is still followed by libcsv to its end, but what libcsv and the reader
+// held of its cells is dropped; should it end well within the limit, it
+// is parsed once more from its start, keeping everything. So a quote that
+// never closes costs kParsedInMemory, not the limit.
 #include "group_csv_reader.h"
 
 #include <csv.h>
@@ -27,9 +36,12 @@ constexpr std::size_t kParserBlock = std::size_t{1} << 20;
 // A parser whose cell buffer grew past this for one long record is made
 // again, so that the memory goes back.
 constexpr std::size_t kParserKept = std::size_t{4} << 20;
-
+constexpr std::size_t kCarried = std::size_t{64} << 10;
+constexpr std::size_t kParsedInMemory = std::size_t{4} << 20;
 // The fewest cells a record may have, whatever the limit.
 constexpr std::size_t kFewestCells = std::size_t{1} << 16;
+// What a cell handed out costs besides its bytes.
+constexpr std::size_t kCellCost = sizeof(std::string);
 
 bool IsBreak(char c) { return c == '\n' || c == '\r'; }
 
@@ -55,8 +67,9 @@ void CsvReader::ParserDeleter::operator()(csv_parser* parser) const {
 
 CsvReader::CsvReader(ByteSource& input, const Settings& settings)
     : settings_(settings),
+      chunkSize_(std::max<std::size_t>(settings.chunkSize, 1)),
       input_(input, settings.temporaryFolder, settings.heldInMemory),
-      chunk_(new char[std::max<std::size_t>(settings.chunkSize, 1)]) {
+      buffer_(new char[chunkSize_ + kCarried]) {
   ResetParser();
 }
 
@@ -71,21 +84,50 @@ void CsvReader::ResetParser() {
   csv_set_blk_size(parser_.get(), kParserBlock);
 }
 
-void CsvReader::OnCell(void* cell, std::size_t size, void* reader) {
-  static_cast<CsvReader*>(reader)->cells_.emplace_back(static_cast<const char*>(cell), size);
+void CsvReader::OnCell(void* cell, std::size_t size, void* data) {
+  CsvReader& reader = *static_cast<CsvReader*>(data);
+  reader.cells_.emplace_back(static_cast<const char*>(cell), size);
+  reader.cellBytes_ += size + kCellCost;
 }
 
-void CsvReader::OnRecordEnd(int, void* reader) {
-  static_cast<CsvReader*>(reader)->recordEnded_ = true;
-}
+void CsvReader::OnRecordEnd(int, void* data) { static_cast<CsvReader*>(data)->recordEnded_ = true; }
 
+// Reads the next chunk behind what is held; the record being read stays
+// held from its start until the input keeps it.
 bool CsvReader::Fill() {
   if (atEnd_) return false;
-  chunkOffset_ += chunkEnd_;
-  chunkPos_ = 0;
-  chunkEnd_ = input_.Read(chunk_.get(), std::max<std::size_t>(settings_.chunkSize, 1));
-  if (chunkEnd_ == 0) atEnd_ = true;
-  return chunkEnd_ > 0;
+  std::size_t carried = 0;
+  if (inRecord_ && !recordMarked_) {
+    const std::size_t start = static_cast<std::size_t>(recordStart_ - heldOffset_);
+    carried = heldEnd_ - start;
+    std::memmove(buffer_.get(), buffer_.get() + start, carried);
+    heldOffset_ = recordStart_;
+  } else {
+    heldOffset_ += heldEnd_;
+  }
+  heldPos_ = heldEnd_ = carried;
+  std::size_t got = input_.Read(buffer_.get() + carried, chunkSize_);
+  heldEnd_ += got;
+  if (got == 0) atEnd_ = true;
+  return got > 0;
+}
+
+// Reading goes on from `offset`: in what is held, or read again.
+bool CsvReader::GoTo(std::uint64_t offset, std::string& error) {
+  atEnd_ = false;
+  if (offset >= heldOffset_ && offset <= heldOffset_ + heldEnd_) {
+    heldPos_ = static_cast<std::size_t>(offset - heldOffset_);
+    input_.ForgetMark();
+    return true;
+  }
+  if (!input_.GoBack(offset, error)) {
+    heldPos_ = heldEnd_;
+    atEnd_ = true;
+    return false;
+  }
+  heldOffset_ = offset;
+  heldPos_ = heldEnd_ = 0;
+  return true;
 }
 
 // A carriage return and the line feed after it are one line break.
@@ -96,17 +138,20 @@ void CsvReader::CountBreak(char c) {
 
 // Reads past the rest of the current line and its line break; false when
 // the input ends first.
-bool CsvReader::SkipRestOfLine() {
+bool CsvReader::SkipRestOfLine(std::string* raw) {
   for (;;) {
-    if (chunkPos_ == chunkEnd_ && !Fill()) return false;
-    const char* begin = chunk_.get() + chunkPos_;
-    const char* end = chunk_.get() + chunkEnd_;
+    if (heldPos_ == heldEnd_ && !Fill()) return false;
+    const char* begin = buffer_.get() + heldPos_;
+    const char* end = buffer_.get() + heldEnd_;
     const char* found = std::find_if(begin, end, IsBreak);
-    chunkPos_ = static_cast<std::size_t>(found - chunk_.get());
+    if (raw != nullptr && raw->size() < kRawKept) {
+      raw->append(begin, std::min(static_cast<std::size_t>(found - begin), kRawKept - raw->size()));
+    }
+    heldPos_ = static_cast<std::size_t>(found - buffer_.get());
     if (found == end) continue;
     if (found != begin) afterCarriageReturn_ = false;
     CountBreak(*found);
-    ++chunkPos_;
+    ++heldPos_;
     return true;
   }
 }
@@ -114,11 +159,17 @@ bool CsvReader::SkipRestOfLine() {
 void CsvReader::StartRecord() {
   inRecord_ = true;
   recordEnded_ = false;
+  recordMarked_ = false;
+  recordStart_ = heldOffset_ + heldPos_;
+  keepEverything_ = recordStart_ == readAgainFrom_;
+  readAgainFrom_ = UINT64_MAX;
+  dropped_ = false;
   recordLine_ = line_;
   recordBytes_ = 0;
   pastFirstLine_ = false;
   raw_.clear();
   cells_.clear();
+  cellBytes_ = 0;
 }
 
 void CsvReader::EndRecord() {
@@ -140,6 +191,41 @@ void CsvReader::HandOut(CsvRecord& record, std::uint64_t end) {
   EndRecord();
 }
 
+// Lets go of what libcsv and the reader hold of the record's cells, once
+// it can be read again from its start. libcsv keeps the last byte, which
+// may be the quote it takes back when the cell ends.
+void CsvReader::DropCells() {
+  csv_parser& parser = *parser_;
+  if (parser.entry_pos > 1) {
+    parser.entry_buf[0] = parser.entry_buf[parser.entry_pos - 1];
+    parser.entry_pos = 1;
+  }
+  cells_ = CsvRow();
+  cellBytes_ = 0;
+  dropped_ = true;
+}
+
+// The record ended within the limit after its cells were dropped: it is
+// parsed again from its start.
+void CsvReader::ReadAgain(std::vector<CsvReadProblem>& problems) {
+  ResetParser();
+  inRecord_ = false;
+  line_ = recordLine_;
+  afterCarriageReturn_ = false;
+  readAgainFrom_ = recordStart_;
+  std::string error;
+  if (GoTo(recordStart_, error)) return;
+  ++row_;
+  CsvReadProblem problem;
+  problem.row = row_;
+  problem.line = recordLine_;
+  problem.reason = "a record of " + std::to_string(recordBytes_) +
+                   " bytes could not be read again (" + error +
+                   "): the rest of the input is not read";
+  problem.raw = raw_.substr(0, kRawKept);
+  problems.push_back(std::move(problem));
+}
+
 // Skips a record that cannot be read, from the line after the one it began
 // on, going back there when the record went past it.
 void CsvReader::SkipRecord(std::vector<CsvReadProblem>& problems, const std::string& reason,
@@ -151,11 +237,9 @@ void CsvReader::SkipRecord(std::vector<CsvReadProblem>& problems, const std::str
   problem.reason = reason + "; reading resumes at line " + std::to_string(recordLine_ + 1);
   problem.unfinished = unfinished;
   problem.raw = raw_.substr(0, kRawKept);
-  const bool pastFirstLine = pastFirstLine_;
-  const std::uint64_t secondLine = secondLine_;
   ResetParser();
   inRecord_ = false;
-  if (!pastFirstLine) {
+  if (!pastFirstLine_) {
     input_.ForgetMark();
     if (!recordEnded_) SkipRestOfLine();
     problems.push_back(std::move(problem));
@@ -163,60 +247,48 @@ void CsvReader::SkipRecord(std::vector<CsvReadProblem>& problems, const std::str
   }
   line_ = recordLine_ + 1;
   afterCarriageReturn_ = secondLineAfterCarriageReturn_;
-  if (secondLine >= chunkOffset_) {
-    // Still held: no need to read it again.
-    input_.ForgetMark();
-    chunkPos_ = static_cast<std::size_t>(secondLine - chunkOffset_);
-    atEnd_ = false;
-  } else {
-    std::string error;
-    if (input_.GoBack(secondLine, error)) {
-      chunkOffset_ = secondLine;
-      chunkPos_ = chunkEnd_ = 0;
-      atEnd_ = false;
-    } else {
-      problem.reason += ", but " + error + ": the rest of the input is not read";
-      chunkPos_ = chunkEnd_;
-      atEnd_ = true;
-    }
+  std::string error;
+  if (!GoTo(secondLine_, error)) {
+    problem.reason += ", but " + error + ": the rest of the input is not read";
   }
   problems.push_back(std::move(problem));
 }
 
-// The input ended inside a record.
-bool CsvReader::FinishAtEnd(CsvRecord& record, std::vector<CsvReadProblem>& problems) {
-  if (csv_fini(parser_.get(), OnCell, OnRecordEnd, this) != 0) {
-    SkipRecord(problems,
-               "a quoted cell opened on line " + std::to_string(recordLine_) +
-                   " is still open at the end of the input",
-               true);
-    return false;
-  }
-  HandOut(record, chunkOffset_ + chunkEnd_);
-  return true;
-}
-
 bool CsvReader::Next(CsvRecord& record, std::vector<CsvReadProblem>& problems) {
   const std::size_t limit = settings_.maxRecordBytes;
-  const std::size_t maxCells = std::max(limit / sizeof(std::string), kFewestCells);
+  const std::size_t maxCells = std::max(limit / kCellCost, kFewestCells);
+  const std::string tooLong =
+      "a record longer than " + Bytes(limit) + " (--max-line-bytes), skipped";
   for (;;) {
     if (!inRecord_) {
       for (;;) {
-        if (chunkPos_ == chunkEnd_ && !Fill()) return false;
-        char c = chunk_[chunkPos_];
+        if (heldPos_ == heldEnd_ && !Fill()) return false;
+        char c = buffer_[heldPos_];
         if (!IsBreak(c)) break;
         CountBreak(c);
-        ++chunkPos_;
+        ++heldPos_;
       }
       afterCarriageReturn_ = false;
       StartRecord();
     }
-    if (chunkPos_ == chunkEnd_ && !Fill()) {
-      if (FinishAtEnd(record, problems)) return true;
-      continue;
+    if (heldPos_ == heldEnd_ && !Fill()) {
+      // The input ends inside the record.
+      if (csv_fini(parser_.get(), OnCell, OnRecordEnd, this) != 0) {
+        SkipRecord(problems,
+                   "a quoted cell opened on line " + std::to_string(recordLine_) +
+                       " is still open at the end of the input",
+                   true);
+        continue;
+      }
+      if (dropped_) {
+        ReadAgain(problems);
+        continue;
+      }
+      HandOut(record, heldOffset_ + heldEnd_);
+      return true;
     }
-    const char* begin = chunk_.get() + chunkPos_;
-    const char* end = chunk_.get() + chunkEnd_;
+    const char* begin = buffer_.get() + heldPos_;
+    const char* end = buffer_.get() + heldEnd_;
     const char* found = std::find_if(begin, end, IsBreak);
     const bool broken = found != end;
     const std::size_t size = static_cast<std::size_t>(found - begin) + (broken ? 1 : 0);
@@ -234,55 +306,62 @@ bool CsvReader::Next(CsvRecord& record, std::vector<CsvReadProblem>& problems) {
         SkipRecord(problems, reason, false);
         continue;
       }
-      chunkPos_ += size;
-      afterCarriageReturn_ = false;
-      if (broken) {
-        CountBreak(*found);
-      } else {
-        SkipRestOfLine();
-      }
       ++row_;
       CsvReadProblem problem;
       problem.row = row_;
       problem.line = recordLine_;
       problem.reason = reason + "; the row is skipped";
-      problem.raw = raw_.substr(0, kRawKept);
-      problems.push_back(std::move(problem));
       ResetParser();
       inRecord_ = false;
       input_.ForgetMark();
+      heldPos_ += size;
+      afterCarriageReturn_ = false;
+      // Its text as written, to the end of its line.
+      if (broken) {
+        if (raw_.size() == recordBytes_ + size) raw_.pop_back();
+        CountBreak(*found);
+      } else {
+        SkipRestOfLine(&raw_);
+      }
+      problem.raw = raw_.substr(0, kRawKept);
+      problems.push_back(std::move(problem));
       continue;
     }
-    chunkPos_ += size;
+    heldPos_ += size;
     recordBytes_ += size;
     if (found != begin) afterCarriageReturn_ = false;
     if (broken) CountBreak(*found);
     if (recordEnded_) {
-      const std::uint64_t recordEnd = chunkOffset_ + chunkPos_ - 1;
       if (recordBytes_ - 1 > limit) {
-        SkipRecord(problems,
-                   "a record longer than " + Bytes(limit) + " (--max-line-bytes), skipped", false);
+        SkipRecord(problems, tooLong, false);
         continue;
       }
       if (cells_.size() > maxCells) {
         SkipRecord(problems, TooManyCells(maxCells), false);
         continue;
       }
+      if (dropped_) {
+        ReadAgain(problems);
+        continue;
+      }
       raw_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(raw_.size(), recordBytes_ - 1)));
-      HandOut(record, recordEnd);
+      HandOut(record, heldOffset_ + heldPos_ - 1);
       return true;
     }
     if (broken && !pastFirstLine_) {
       // A line break inside a quoted cell: the line after it is where
       // reading resumes should the record turn out unreadable.
       pastFirstLine_ = true;
-      secondLine_ = chunkOffset_ + chunkPos_;
+      secondLine_ = heldOffset_ + heldPos_;
       secondLineAfterCarriageReturn_ = *found == '\r';
-      input_.Mark(secondLine_, chunk_.get() + chunkPos_, chunkEnd_ - chunkPos_);
+    }
+    if (!recordMarked_ && (pastFirstLine_ || recordBytes_ > kCarried)) {
+      const std::size_t start = static_cast<std::size_t>(recordStart_ - heldOffset_);
+      input_.Mark(recordStart_, buffer_.get() + start, heldEnd_ - start);
+      recordMarked_ = true;
     }
     if (recordBytes_ > limit || parser_->entry_pos > limit) {
-      SkipRecord(problems, "a record longer than " + Bytes(limit) + " (--max-line-bytes), skipped",
-                 false);
+      SkipRecord(problems, tooLong, false);
       continue;
     }
     // Each cell costs more held than read: a record of tiny cells is
@@ -290,6 +369,9 @@ bool CsvReader::Next(CsvRecord& record, std::vector<CsvReadProblem>& problems) {
     if (cells_.size() > maxCells) {
       SkipRecord(problems, TooManyCells(maxCells), false);
       continue;
+    }
+    if (recordMarked_ && !keepEverything_ && parser_->entry_pos + cellBytes_ > kParsedInMemory) {
+      DropCells();
     }
   }
 }

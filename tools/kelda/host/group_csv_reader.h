@@ -35,8 +35,9 @@ struct CsvReadProblem {
 };
 
 // Reads the records of one CSV input (RFC 4180) with libcsv, in bounded
-// memory: the bytes of one chunk, the record being read, and what has to be
-// read again after a record that cannot be read (see RereadableInput).
+// memory: a chunk, the record being read (of a very long one, a few MiB),
+// and what has to be read again after a record that cannot be read (see
+// RereadableInput).
 // Used by one thread; borrows `input`, which must outlive it.
 //
 // A malformed record is reported and skipped, and reading goes on after it:
@@ -87,38 +88,48 @@ class CsvReader {
 
   void ResetParser();
   bool Fill();
+  bool GoTo(std::uint64_t offset, std::string& error);
   void CountBreak(char c);
-  bool SkipRestOfLine();
+  bool SkipRestOfLine(std::string* raw = nullptr);
   void StartRecord();
   void EndRecord();
+  void HandOut(CsvRecord& record, std::uint64_t end);
+  void DropCells();
+  void ReadAgain(std::vector<CsvReadProblem>& problems);
   void SkipRecord(std::vector<CsvReadProblem>& problems, const std::string& reason,
                   bool unfinished);
-  bool FinishAtEnd(CsvRecord& record, std::vector<CsvReadProblem>& problems);
-  void HandOut(CsvRecord& record, std::uint64_t end);
 
   const Settings settings_;
+  const std::size_t chunkSize_;
   RereadableInput input_;
   std::unique_ptr<csv_parser, ParserDeleter> parser_;
-  std::unique_ptr<char[]> chunk_;
-  std::size_t chunkPos_ = 0;
-  std::size_t chunkEnd_ = 0;
-  std::uint64_t chunkOffset_ = 0;  // where chunk_ begins in the input
+  // The bytes held: at heldOffset_ in the input, heldPos_ the next one.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t heldPos_ = 0;
+  std::size_t heldEnd_ = 0;
+  std::uint64_t heldOffset_ = 0;
   bool atEnd_ = false;
   std::uint64_t line_ = 1;  // the line of the next byte, counted from 1
   bool afterCarriageReturn_ = false;
   std::uint64_t row_ = 0;
+  std::uint64_t readAgainFrom_ = UINT64_MAX;  // the record to parse again, keeping everything
 
   // The record being read.
   bool inRecord_ = false;
-  bool recordEnded_ = false;  // libcsv ended it
+  bool recordEnded_ = false;   // libcsv ended it
+  bool recordMarked_ = false;  // the input keeps it from its start
+  bool keepEverything_ = false;
+  bool dropped_ = false;  // its cells were let go
+  std::uint64_t recordStart_ = 0;
   std::uint64_t recordLine_ = 0;
   std::uint64_t recordBytes_ = 0;
-  // Where the line after its first line ends, once the record goes past it.
+  // Where its second line begins, once it went past its first.
   bool pastFirstLine_ = false;
   std::uint64_t secondLine_ = 0;
   bool secondLineAfterCarriageReturn_ = false;
   std::string raw_;
   CsvRow cells_;
+  std::size_t cellBytes_ = 0;
 
   std::string lastRaw_;
   std::uint64_t lastEnd_ = 0;
