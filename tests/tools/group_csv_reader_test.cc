@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -347,6 +348,66 @@ TEST(CsvReader, ARecordTooBigToHoldTwiceIsReadAgainWhole) {
     EXPECT_EQ(rows[3], (CsvRow{"S3", "x", "47"}));
     EXPECT_EQ(lines, (std::vector<std::uint64_t>{1, 2, 5, 6}));
     EXPECT_EQ(reader.RecordEndOffset(), content.size());
+  }
+}
+
+// Everything a reader hands out, with each record's raw text and end.
+std::vector<std::string> ReadAllFrom(ByteSource& source, const CsvReader::Settings& settings) {
+  CsvReader reader(source, settings);
+  std::vector<std::string> seen;
+  CsvRecord record;
+  std::vector<CsvReadProblem> problems;
+  for (;;) {
+    bool more = reader.Next(record, problems);
+    for (const auto& problem : problems) seen.push_back(Dump(problem) + " [" + problem.raw + "]");
+    problems.clear();
+    if (!more) return seen;
+    seen.push_back(Dump(record) + " [" + reader.RawText() + "] " +
+                   std::to_string(reader.RecordEndOffset()));
+  }
+}
+
+// Where two readings part, for a short failure message; empty when equal.
+std::string FirstDifference(const std::vector<std::string>& seen,
+                            const std::vector<std::string>& expected) {
+  for (std::size_t i = 0; i < std::max(seen.size(), expected.size()); ++i) {
+    std::string got = i < seen.size() ? seen[i] : "(nothing)";
+    std::string want = i < expected.size() ? expected[i] : "(nothing)";
+    if (got != want) return "#" + std::to_string(i) + ": " + got + "\n  expected: " + want;
+  }
+  return "";
+}
+
+TEST(CsvReader, GivesTheSameWhateverTheChunksTheSourceAndWhatIsHeld) {
+  // Random short texts of cells, quotes, delimiters and line breaks, read
+  // in one chunk from text that can go back, and again in tiny chunks,
+  // from a pipe, keeping almost nothing in memory and letting go of cells
+  // at once: every record, problem, raw text and offset is the same.
+  std::mt19937 random(20261224);
+  const char alphabet[] = {'a', 'b', ',', ',', '"', '"', '\n', '\r', ' '};
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 1);
+  std::uniform_int_distribution<std::size_t> length(0, 120);
+  for (int round = 0; round < 400; ++round) {
+    std::string content;
+    for (std::size_t i = length(random); i > 0; --i) content += alphabet[pick(random)];
+    SCOPED_TRACE("text: " + ::testing::PrintToString(content));
+    CsvReader::Settings reference;
+    reference.maxRecordBytes = 40;
+    TextSource text(content);
+    const std::vector<std::string> expected = ReadAllFrom(text, reference);
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{7}}) {
+      CsvReader::Settings settings = reference;
+      settings.chunkSize = chunk;
+      settings.heldInMemory = 4;
+      settings.parsedInMemory = 6;
+      settings.temporaryFolder = ::testing::TempDir();
+      TextSource again(content);
+      PipeSource pipe(content);
+      EXPECT_EQ(FirstDifference(ReadAllFrom(again, settings), expected), "")
+          << "text, chunk " << chunk;
+      EXPECT_EQ(FirstDifference(ReadAllFrom(pipe, settings), expected), "")
+          << "pipe, chunk " << chunk;
+    }
   }
 }
 

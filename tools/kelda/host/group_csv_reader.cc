@@ -15,11 +15,11 @@
 // Memory: the bytes of a record are held from its start until it reaches
 // kCarried bytes or its first line break inside a quote; from then on the
 // input keeps them (RereadableInput), so that reading can go back to its
-// second line, or to its start. A record whose cells pass kParsedInMemory
-// is still followed by libcsv to its end, but what libcsv and the reader
+// second line, or to its start. A record whose cells pass a few MiB is
+// still followed by libcsv to its end, but what libcsv and the reader
 // held of its cells is dropped; should it end well within the limit, it
 // is parsed once more from its start, keeping everything. So a quote that
-// never closes costs kParsedInMemory, not the limit.
+// never closes costs Settings::parsedInMemory, not the limit.
 #include "group_csv_reader.h"
 
 #include <csv.h>
@@ -37,7 +37,6 @@ constexpr std::size_t kParserBlock = std::size_t{1} << 20;
 // again, so that the memory goes back.
 constexpr std::size_t kParserKept = std::size_t{4} << 20;
 constexpr std::size_t kCarried = std::size_t{64} << 10;
-constexpr std::size_t kParsedInMemory = std::size_t{4} << 20;
 // The fewest cells a record may have, whatever the limit.
 constexpr std::size_t kFewestCells = std::size_t{1} << 16;
 // What a cell handed out costs besides its bytes.
@@ -254,11 +253,17 @@ void CsvReader::SkipRecord(std::vector<CsvReadProblem>& problems, const std::str
   problems.push_back(std::move(problem));
 }
 
+// Its text as read: to the limit, wherever the limit was seen.
+void CsvReader::SkipTooLong(std::vector<CsvReadProblem>& problems) {
+  const std::size_t limit = settings_.maxRecordBytes;
+  if (raw_.size() > limit) raw_.resize(limit);
+  SkipRecord(problems, "a record longer than " + Bytes(limit) + " (--max-line-bytes), skipped",
+             false);
+}
+
 bool CsvReader::Next(CsvRecord& record, std::vector<CsvReadProblem>& problems) {
   const std::size_t limit = settings_.maxRecordBytes;
   const std::size_t maxCells = std::max(limit / kCellCost, kFewestCells);
-  const std::string tooLong =
-      "a record longer than " + Bytes(limit) + " (--max-line-bytes), skipped";
   for (;;) {
     if (!inRecord_) {
       for (;;) {
@@ -289,6 +294,10 @@ bool CsvReader::Next(CsvRecord& record, std::vector<CsvReadProblem>& problems) {
     }
     const char* begin = buffer_.get() + heldPos_;
     const char* end = buffer_.get() + heldEnd_;
+    // Never past the limit, so that what is met first, the limit or an
+    // error, does not depend on where the chunks end.
+    const std::uint64_t room = std::uint64_t{limit} + 1 - recordBytes_;
+    if (static_cast<std::uint64_t>(end - begin) > room) end = begin + room;
     const char* found = std::find_if(begin, end, IsBreak);
     const bool broken = found != end;
     const std::size_t size = static_cast<std::size_t>(found - begin) + (broken ? 1 : 0);
@@ -303,6 +312,9 @@ bool CsvReader::Next(CsvRecord& record, std::vector<CsvReadProblem>& problems) {
                            : parser_->quoted   ? "text after the closing quote of a quoted cell"
                                              : "a quote inside a cell that does not begin with one";
       if (pastFirstLine_) {
+        // Its text as read, to the byte libcsv stopped at.
+        raw_.resize(static_cast<std::size_t>(
+            std::min<std::uint64_t>(raw_.size(), recordBytes_ + parsed + 1)));
         SkipRecord(problems, reason, false);
         continue;
       }
@@ -333,7 +345,7 @@ bool CsvReader::Next(CsvRecord& record, std::vector<CsvReadProblem>& problems) {
     if (broken) CountBreak(*found);
     if (recordEnded_) {
       if (recordBytes_ - 1 > limit) {
-        SkipRecord(problems, tooLong, false);
+        SkipTooLong(problems);
         continue;
       }
       if (cells_.size() > maxCells) {
@@ -361,7 +373,7 @@ bool CsvReader::Next(CsvRecord& record, std::vector<CsvReadProblem>& problems) {
       recordMarked_ = true;
     }
     if (recordBytes_ > limit || parser_->entry_pos > limit) {
-      SkipRecord(problems, tooLong, false);
+      SkipTooLong(problems);
       continue;
     }
     // Each cell costs more held than read: a record of tiny cells is
@@ -370,7 +382,8 @@ bool CsvReader::Next(CsvRecord& record, std::vector<CsvReadProblem>& problems) {
       SkipRecord(problems, TooManyCells(maxCells), false);
       continue;
     }
-    if (recordMarked_ && !keepEverything_ && parser_->entry_pos + cellBytes_ > kParsedInMemory) {
+    if (recordMarked_ && !keepEverything_ &&
+        parser_->entry_pos + cellBytes_ > settings_.parsedInMemory) {
       DropCells();
     }
   }

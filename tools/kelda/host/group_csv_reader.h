@@ -58,6 +58,9 @@ class CsvReader {
     // cannot go back (a pipe); empty: the system's temporary folder.
     std::string temporaryFolder;
     std::size_t heldInMemory = RereadableInput::kHeldInMemory;
+    // Cells of one record held beyond this are let go while the record is
+    // followed to its end, and parsed again should it end well.
+    std::size_t parsedInMemory = std::size_t{4} << 20;
   };
 
   CsvReader(ByteSource& input, const Settings& settings);
@@ -98,6 +101,7 @@ class CsvReader {
   void ReadAgain(std::vector<CsvReadProblem>& problems);
   void SkipRecord(std::vector<CsvReadProblem>& problems, const std::string& reason,
                   bool unfinished);
+  void SkipTooLong(std::vector<CsvReadProblem>& problems);
 
   const Settings settings_;
   const std::size_t chunkSize_;
