@@ -40,11 +40,34 @@ void CodeIndex::Add(const CodeList& list, RankFilter ranks, uint32_t slot) {
   const uint32_t group = found.first->second;
   groupSlots_.emplace_back(group, slot);
   if (!found.second) return;  // its codes are in already
-  for (const auto& code : list) {
-    if (!RankPasses(ranks, code.second)) continue;
-    const auto added = codes_.emplace(code.first, static_cast<int32_t>(codes_.size()));
-    codeGroups_.emplace_back(static_cast<uint32_t>(added.first->second), group);
+  const FlatCodeTable* dictionary = list.textSource();
+  if (dictionary != nullptr && dictionary_ == nullptr) {
+    dictionary_ = dictionary;
+    indexOfId_.assign(dictionary->size(), kUnseen);
   }
+  if (dictionary == nullptr || dictionary != dictionary_) {
+    for (const auto& code : list) {
+      if (!RankPasses(ranks, code.second)) continue;
+      const auto added = codes_.emplace(code.first, static_cast<int32_t>(codes_.size()));
+      codeGroups_.emplace_back(static_cast<uint32_t>(added.first->second), group);
+    }
+    return;
+  }
+  // Codes of one dictionary: the same id is the same text. A code first met
+  // in a list of codes of their own has its index from codes_.
+  auto code = list.begin();
+  list.ForEachCodeId([&](uint32_t id, int32_t rank) {
+    if (RankPasses(ranks, rank)) {
+      if (id >= indexOfId_.size()) indexOfId_.resize(size_t{id} + 1, kUnseen);
+      uint32_t& index = indexOfId_[id];
+      if (index == kUnseen) {
+        index = static_cast<uint32_t>(
+            codes_.emplace(code->first, static_cast<int32_t>(codes_.size())).first->second);
+      }
+      codeGroups_.emplace_back(index, group);
+    }
+    ++code;
+  });
 }
 
 // The filter has two bits per code in about 16 bits per code (a power of
@@ -56,6 +79,8 @@ void CodeIndex::Finish() {
   GroupByKey(codeGroups_, codeCount, targetStart_, targets_);
   GroupByKey(groupSlots_, groupCount, slotStart_, slots_);
   std::map<std::pair<const CodeList*, RankFilter>, uint32_t>().swap(groupOf_);
+  std::vector<uint32_t>().swap(indexOfId_);
+  dictionary_ = nullptr;
   // Slot numbers stay below 2^31: a rule set holds far fewer entries and
   // outputs.
   for (uint32_t& target : targets_) {

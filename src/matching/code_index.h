@@ -26,7 +26,9 @@ namespace kelda {
 // away a code that is in the table.
 //
 // Filled by Add, then Finish; read-only afterwards, safe to read from many
-// threads. The lists must outlive Add only.
+// threads. The lists must outlive Add only. Lists that share a code
+// dictionary (the loaded ones) are indexed by their codes' ids: each code's
+// text is hashed only the first time the index meets it.
 class CodeIndex {
  public:
   // `slot` waits on the codes of `list` whose rank passes `ranks`.
@@ -76,6 +78,11 @@ class CodeIndex {
   using Pairs = std::vector<std::pair<uint32_t, uint32_t>>;
 
   FlatCodeMap codes_;  // code -> its index
+  // Until Finish: the dictionary whose ids the lists added carry, and per
+  // id its index in codes_ (kUnseen until met).
+  static constexpr uint32_t kUnseen = UINT32_MAX;
+  const FlatCodeTable* dictionary_ = nullptr;
+  std::vector<uint32_t> indexOfId_;
   // Until Finish: the group of each (list, filter), and the pairs.
   std::map<std::pair<const CodeList*, RankFilter>, uint32_t> groupOf_;
   Pairs codeGroups_;  // (code index, group)

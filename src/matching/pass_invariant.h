@@ -33,7 +33,7 @@ class PassInvariantCheck {
  private:
   bool ValuesOnlyGainedTriggerFields(const FieldRecord& episode) const {
     for (const auto& [name, value] : values_) {
-      const std::string* now = episode.FindValue(name);
+      const FieldValue* now = episode.FindValue(name);
       if (now == nullptr || *now != value) return false;
     }
     for (const auto& [name, value] : episode.AllValues()) {

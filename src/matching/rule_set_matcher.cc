@@ -228,12 +228,13 @@ void RuleSetMatcher::AppendMatches(FieldRecord& episode, EvaluationContext& cont
 
 void RuleSetMatcher::ChooseCandidates(const FieldRecord& episode, Candidates& candidates) const {
   CandidateSet& chosen = candidates.chosen;
-  const std::string* triggerField = episode.FindValue(kGateTriggerField);
-  const std::string* triggerPos = episode.FindValue(kGateTriggerPos);
+  const FieldValue* triggerField = episode.FindValue(kGateTriggerField);
+  const FieldValue* triggerPos = episode.FindValue(kGateTriggerPos);
   int32_t trigger = 0;
-  const bool positionUsable = triggerPos != nullptr && ReadTriggerPosition(*triggerPos, &trigger) ==
-                                                           TriggerPositionStatus::kRead;
-  auto addByCode = [&](const CodeIndex& byCode, const std::vector<std::string>& field) {
+  const bool positionUsable =
+      triggerPos != nullptr &&
+      ReadTriggerPosition(triggerPos->c_str(), &trigger) == TriggerPositionStatus::kRead;
+  auto addByCode = [&](const CodeIndex& byCode, const FieldList& field) {
     for (size_t position = 0; position < field.size(); ++position) {
       byCode.ForEachSlot(field[position], [&](uint32_t slot) {
         chosen.Add(slot);
@@ -242,7 +243,7 @@ void RuleSetMatcher::ChooseCandidates(const FieldRecord& episode, Candidates& ca
     }
   };
   for (const ListFieldIndex& index : listFields_) {
-    const std::vector<std::string>* field = episode.FindList(index.field);
+    const FieldList* field = episode.FindList(index.field);
     if (field == nullptr) {
       chosen.Add(index.whenAbsent);
       continue;
@@ -252,7 +253,7 @@ void RuleSetMatcher::ChooseCandidates(const FieldRecord& episode, Candidates& ca
     addByCode(index.byCode, *field);
     if (triggerField == nullptr) {
       if (!index.byTriggerWords.empty()) candidates.whileNoTrigger.Add(&index.byTriggerWords);
-    } else if (*triggerField == index.field) {
+    } else if (std::string_view(*triggerField) == index.field) {
       if (positionUsable) {
         addByCode(index.byTriggerCode, *field);
       } else {
@@ -261,7 +262,7 @@ void RuleSetMatcher::ChooseCandidates(const FieldRecord& episode, Candidates& ca
     }
   }
   for (const ValueFieldIndex& index : valueFields_) {
-    const std::string* value = episode.FindValue(index.field);
+    const FieldValue* value = episode.FindValue(index.field);
     if (value == nullptr) {
       chosen.Add(index.whenAbsent);
       continue;

@@ -1,8 +1,11 @@
 #ifndef KELDA_MODEL_FIELD_ERROR_H_
 #define KELDA_MODEL_FIELD_ERROR_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <string>
+#include <string_view>
 
 namespace kelda {
 
@@ -20,17 +23,27 @@ inline constexpr int32_t kInvalidCode = 3;
 // its message in `text`; every other code indexes ErrorMessages() and `text`
 // is the offending value.
 struct FieldError {
-  // Value error.
-  FieldError(std::string field_name, std::string value, int32_t message_code,
-             ErrorSection error_section);
-  // Positioned value error: `index` is `position` in decimal; section Episode.
-  FieldError(std::string field_name, std::string value, int32_t position, int32_t message_code);
-  // Free-text error: code 1, section Episode.
-  FieldError(std::string field_name, std::string message);
+  using allocator_type = std::pmr::polymorphic_allocator<std::byte>;
 
-  std::string field;
-  std::string text;
-  std::string index;
+  // Value error.
+  FieldError(std::string_view field_name, std::string_view value, int32_t message_code,
+             ErrorSection error_section, const allocator_type& allocator = {});
+  // Positioned value error: `index` is `position` in decimal; section Episode.
+  FieldError(std::string_view field_name, std::string_view value, int32_t position,
+             int32_t message_code, const allocator_type& allocator = {});
+  // Free-text error: code 1, section Episode.
+  FieldError(std::string_view field_name, std::string_view message,
+             const allocator_type& allocator = {});
+  FieldError(const FieldError& other, const allocator_type& allocator);
+  FieldError(FieldError&& other, const allocator_type& allocator);
+  FieldError(const FieldError&) = default;
+  FieldError(FieldError&&) = default;
+  FieldError& operator=(const FieldError&) = default;
+  FieldError& operator=(FieldError&&) = default;
+
+  std::pmr::string field;
+  std::pmr::string text;
+  std::pmr::string index;
   int32_t code;
   ErrorSection section;
 };

@@ -1,5 +1,6 @@
 #include "model/field_record.h"
 
+#include <tuple>
 #include <utility>
 
 namespace kelda {
@@ -10,26 +11,26 @@ template <typename Map>
 typename Map::mapped_type& FindOrInsert(Map& map, std::string_view name) {
   auto it = map.lower_bound(name);
   if (it == map.end() || it->first != name) {
-    it = map.emplace_hint(it, std::string(name), typename Map::mapped_type());
+    it = map.emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(name),
+                          std::forward_as_tuple());
   }
   return it->second;
 }
 
 }  // namespace
 
-const std::string* FieldRecord::FindValue(std::string_view name) const {
+const FieldValue* FieldRecord::FindValue(std::string_view name) const {
   auto it = values.find(name);
   return it == values.end() ? nullptr : &it->second;
 }
 
-const std::vector<std::string>* FieldRecord::FindList(std::string_view name) const {
+const FieldList* FieldRecord::FindList(std::string_view name) const {
   auto it = lists.find(name);
   return it == lists.end() ? nullptr : &it->second;
 }
 
 // The keys that start with `name` are adjacent in the ordered map.
-const std::vector<std::string>* FieldRecord::FindList(std::string_view name,
-                                                      std::string_view suffix) const {
+const FieldList* FieldRecord::FindList(std::string_view name, std::string_view suffix) const {
   for (auto it = lists.lower_bound(name); it != lists.end(); ++it) {
     const std::string_view key = it->first;
     if (key.substr(0, name.size()) != name) break;
@@ -40,22 +41,21 @@ const std::vector<std::string>* FieldRecord::FindList(std::string_view name,
   return nullptr;
 }
 
-std::string& FieldRecord::TakeValue(std::string_view name) { return FindOrInsert(values, name); }
+FieldValue& FieldRecord::TakeValue(std::string_view name) { return FindOrInsert(values, name); }
 
-std::vector<std::string>& FieldRecord::TakeList(std::string_view name) {
-  return FindOrInsert(lists, name);
+FieldList& FieldRecord::TakeList(std::string_view name) { return FindOrInsert(lists, name); }
+
+void FieldRecord::SetValue(std::string_view name, std::string_view value) {
+  FindOrInsert(values, name).assign(value);
 }
 
-void FieldRecord::SetValue(std::string_view name, std::string value) {
-  FindOrInsert(values, name) = std::move(value);
+void FieldRecord::SetList(std::string_view name, const std::vector<std::string>& list) {
+  FieldList& kept = FindOrInsert(lists, name);
+  kept.assign(list.begin(), list.end());
 }
 
-void FieldRecord::SetList(std::string_view name, std::vector<std::string> list) {
-  FindOrInsert(lists, name) = std::move(list);
-}
-
-void FieldRecord::AppendToList(std::string_view name, std::string value) {
-  FindOrInsert(lists, name).push_back(std::move(value));
+void FieldRecord::AppendToList(std::string_view name, std::string_view value) {
+  FindOrInsert(lists, name).emplace_back(value);
 }
 
 }  // namespace kelda

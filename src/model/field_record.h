@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,11 @@
 #include "model/field_error.h"
 
 namespace kelda {
+
+// The text of a field and a list field's items, in the memory of the call
+// that holds the record.
+using FieldValue = std::pmr::string;
+using FieldList = std::pmr::vector<std::pmr::string>;
 
 // One set of named text fields with its own outcome: the spell's own fields
 // and every episode. Single values and list values live apart, decided by
@@ -25,26 +31,50 @@ namespace kelda {
 //  - Set, Append: writes, creating the field when absent.
 // Fields are never removed. Pointers and references into the record stay
 // valid while fields are added.
+//
+// Everything the record holds lives in its memory resource (the call's
+// arena while grouping).
 class FieldRecord {
  public:
-  using ValueMap = std::map<std::string, std::string, std::less<>>;
-  using ListMap = std::map<std::string, std::vector<std::string>, std::less<>>;
+  using allocator_type = std::pmr::polymorphic_allocator<std::byte>;
+  using ValueMap = std::pmr::map<std::pmr::string, FieldValue, std::less<>>;
+  using ListMap = std::pmr::map<std::pmr::string, FieldList, std::less<>>;
+
+  FieldRecord() : FieldRecord(allocator_type()) {}
+  explicit FieldRecord(const allocator_type& allocator)
+      : errors(allocator), values(allocator), lists(allocator) {}
+  FieldRecord(const FieldRecord& other, const allocator_type& allocator)
+      : success(other.success),
+        errors(other.errors, allocator),
+        values(other.values, allocator),
+        lists(other.lists, allocator) {}
+  FieldRecord(FieldRecord&& other, const allocator_type& allocator)
+      : success(other.success),
+        errors(std::move(other.errors), allocator),
+        values(std::move(other.values), allocator),
+        lists(std::move(other.lists), allocator) {}
+  FieldRecord(const FieldRecord&) = default;
+  FieldRecord(FieldRecord&&) = default;
+  FieldRecord& operator=(const FieldRecord&) = default;
+  FieldRecord& operator=(FieldRecord&&) = default;
+
+  allocator_type get_allocator() const { return values.get_allocator(); }
 
   bool success = false;
-  std::vector<FieldError> errors;  // in the order they were added
+  std::pmr::vector<FieldError> errors;  // in the order they were added
 
-  const std::string* FindValue(std::string_view name) const;
-  const std::vector<std::string>* FindList(std::string_view name) const;
+  const FieldValue* FindValue(std::string_view name) const;
+  const FieldList* FindList(std::string_view name) const;
   // The list whose name is `name` followed by `suffix`, without building
   // that name.
-  const std::vector<std::string>* FindList(std::string_view name, std::string_view suffix) const;
+  const FieldList* FindList(std::string_view name, std::string_view suffix) const;
 
-  std::string& TakeValue(std::string_view name);
-  std::vector<std::string>& TakeList(std::string_view name);
+  FieldValue& TakeValue(std::string_view name);
+  FieldList& TakeList(std::string_view name);
 
-  void SetValue(std::string_view name, std::string value);
-  void SetList(std::string_view name, std::vector<std::string> list);
-  void AppendToList(std::string_view name, std::string value);
+  void SetValue(std::string_view name, std::string_view value);
+  void SetList(std::string_view name, const std::vector<std::string>& list);
+  void AppendToList(std::string_view name, std::string_view value);
 
   size_t valueCount() const { return values.size(); }
   // Every field in name order, for dumps and comparisons.

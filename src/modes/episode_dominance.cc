@@ -16,11 +16,11 @@ bool EpisodeDominance::Prepare(const ReferenceData& data) {
 
 bool EpisodeDominance::ChooseDominant(FieldRecord& episode) const {
   if (ranks_ == nullptr) return false;
-  const std::vector<std::string>* serviceLines = episode.FindList(field_names::kServiceLine);
+  const FieldList* serviceLines = episode.FindList(field_names::kServiceLine);
   if (serviceLines == nullptr) return false;
   // Strictly greater: the first of equal ranks wins and -1 never does.
   int32_t best = -1;
-  for (const std::string& code : *serviceLines) {
+  for (const FieldValue& code : *serviceLines) {
     auto found = ranks_->find(code);
     if (found != ranks_->end() && found->second > best) {
       best = found->second;

@@ -77,7 +77,7 @@ void NacProcessor::GroupEpisode(FieldRecord& episode, EvaluationContext& context
   if (trace != nullptr) trace->OnStep(GroupingStep::kEpisodeDominantChosen, episode, assigned);
   npocMapping.SetDominantNpoc(episode);
   if (trace != nullptr) trace->OnStep(GroupingStep::kEpisodeNpocSet, episode, true);
-  const std::string* dominant = episode.FindValue(field_names::kDominantServiceLine);
+  const FieldValue* dominant = episode.FindValue(field_names::kDominantServiceLine);
   if (dominant != nullptr && !dominant->empty()) {
     episode.SetValue(field_names::kDominantServiceLine, kServiceLinePrefix + *dominant);
   }

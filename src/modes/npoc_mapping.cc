@@ -1,13 +1,14 @@
 #include "modes/npoc_mapping.h"
 
 #include "model/field_names.h"
+#include "modes/text_key_lookup.h"
 
 namespace kelda {
 
 bool NpocMapping::SetDominantNpoc(FieldRecord& record) const {
   if (npocs_ == nullptr) return false;
-  const std::string& serviceLine = record.TakeValue(field_names::kDominantServiceLine);
-  auto found = npocs_->find(serviceLine);
+  const FieldValue& serviceLine = record.TakeValue(field_names::kDominantServiceLine);
+  auto found = FindByText(*npocs_, serviceLine);
   if (found != npocs_->end()) record.SetValue(field_names::kDominantNpoc, found->second);
   return true;
 }

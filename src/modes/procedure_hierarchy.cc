@@ -17,11 +17,11 @@ bool ProcedureHierarchy::Prepare(const ReferenceData& data) {
 bool ProcedureHierarchy::DeriveDgvp(FieldRecord& episode) const {
   if (procHier_ == nullptr) return false;
   // Both taken: rules read them, and "DGVP" is reported when asked for.
-  const std::vector<std::string>& procedures = episode.TakeList(field_names::kProcedure);
-  std::string& dgvp = episode.TakeValue(field_names::kDgvp);
+  const FieldList& procedures = episode.TakeList(field_names::kProcedure);
+  FieldValue& dgvp = episode.TakeValue(field_names::kDgvp);
   // Strictly greater: the first of equal ranks wins and -1 never does.
   int32_t best = -1;
-  for (const std::string& code : procedures) {
+  for (const FieldValue& code : procedures) {
     auto found = procHier_->find(code);
     if (found != procHier_->end() && found->second > best) {
       best = found->second;

@@ -19,9 +19,9 @@ bool SpellDominance::ChooseDominant(Spell& spell) const {
   // Strictly greater: the first of equal ranks wins and -1 never does.
   int32_t best = -1;
   for (const FieldRecord& episode : spell.episodes) {
-    const std::vector<std::string>* serviceLines = episode.FindList(field_names::kServiceLine);
+    const FieldList* serviceLines = episode.FindList(field_names::kServiceLine);
     if (serviceLines == nullptr) continue;
-    for (const std::string& code : *serviceLines) {
+    for (const FieldValue& code : *serviceLines) {
       auto found = ranks_->find(code);
       if (found != ranks_->end() && found->second > best) {
         best = found->second;

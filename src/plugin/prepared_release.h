@@ -35,7 +35,7 @@ struct PreparedRelease {
 
   ReferenceData referenceData;
   // Registered modes, by name; the entries point at the members below.
-  std::map<std::string, IModeProcessor*> modes;
+  std::map<std::string, IModeProcessor*, std::less<>> modes;
   NacProcessor nacMode;
   ApcProcessor apcMode;
   // True when `referenceData` loaded: only then may a mode group.

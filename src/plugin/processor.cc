@@ -65,8 +65,9 @@ uint32_t Processor::Process(int32_t reserved, const char* request, char* buffer,
                             uint32_t bufferSize) noexcept try {
   (void)reserved;
   if (buffer == nullptr || bufferSize < kMinimumBufferSize) return 0;
+  const ArenaPool::Lease lease = arenas.Take();
   const ReleasePublisher::Reader reader = publisher.Pin();
-  return AnswerRequest(reader.release(), request, buffer, bufferSize, nullptr);
+  return AnswerRequest(reader.release(), request, buffer, bufferSize, nullptr, &lease.arena());
 } catch (...) {
   // Out of memory: whatever was written is replaced by an empty answer.
   if (buffer != nullptr && bufferSize >= kMinimumBufferSize) {

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "kelda/kelda_2223.h"
+#include "plugin/arena_pool.h"
 #include "plugin/prepared_release.h"
 #include "plugin/release_publisher.h"
 
@@ -40,6 +41,9 @@ class Processor final : public IProcessor {
   // modes present but unprepared.
   PreparedRelease failedAfterRegistration;
   ReleasePublisher publisher{&unprepared};
+
+  // The memory of the grouping calls (see ArenaPool for why not per thread).
+  ArenaPool arenas;
 
   std::mutex prepareMutex;
   // Guarded by prepareMutex.

@@ -10,15 +10,17 @@
 namespace kelda {
 
 uint32_t AnswerRequest(const PreparedRelease& release, const char* request, char* buffer,
-                       uint32_t bufferSize, EvaluationTrace* trace) {
+                       uint32_t bufferSize, EvaluationTrace* trace,
+                       std::pmr::memory_resource* memory) {
   FixedBufferStream stream(buffer, bufferSize);
-  JsonWriter writer(stream);
+  ArenaJsonAllocator writerStack(memory);
+  JsonWriter writer(stream, &writerStack);
   writer.StartObject();
 
-  Request parsed;
-  Spell spell;
+  Request parsed(memory);
+  Spell spell(memory);
   if (ReadRequest(request, parsed, spell)) {
-    auto found = release.modes.find(parsed.group);
+    auto found = release.modes.find(std::string_view(parsed.group));
     OutputFields outputs{nullptr, nullptr};
     bool grouped = false;
     if (found == release.modes.end()) {

@@ -2,6 +2,7 @@
 #define KELDA_PLUGIN_REQUEST_ANSWER_H_
 
 #include <cstdint>
+#include <memory_resource>
 
 #include "modes/mode_processor.h"
 #include "plugin/prepared_release.h"
@@ -13,9 +14,12 @@ namespace kelda {
 // rule of the host header (FixedBufferStream). `trace` is null in the
 // plug-in; a tool that explains a grouping passes its own, which sees every
 // step and changes nothing. May throw std::bad_alloc; the caller answers
-// for it. `bufferSize` is at least the plug-in's minimum.
+// for it. `bufferSize` is at least the plug-in's minimum. Everything the
+// call needs comes from `memory`, which must outlive the call; the plug-in
+// passes the call's arena.
 uint32_t AnswerRequest(const PreparedRelease& release, const char* request, char* buffer,
-                       uint32_t bufferSize, EvaluationTrace* trace);
+                       uint32_t bufferSize, EvaluationTrace* trace,
+                       std::pmr::memory_resource* memory = std::pmr::get_default_resource());
 
 }  // namespace kelda
 

@@ -22,7 +22,7 @@
 
 #include <rapidjson/reader.h>
 
-#include "protocol/throwing_json_allocator.h"
+#include "protocol/arena_json_allocator.h"
 
 namespace kelda {
 namespace {
@@ -56,7 +56,8 @@ bool IsEpisodesName(const char* name) { return std::strncmp(name, "Episodes", 8)
 
 class RequestHandler {
  public:
-  RequestHandler(Request& request, Spell& spell) : request_(request), spell_(spell) {}
+  RequestHandler(Request& request, Spell& spell)
+      : request_(request), spell_(spell), field_(spell.memory()) {}
 
   // Whether the document read was a grouping request.
   bool IsGroupingRequest() const {
@@ -184,7 +185,7 @@ class RequestHandler {
 
   // A list of strings: `items` when given, else the list field of
   // `record_` named `field_`, taken at its first string.
-  bool PushList(std::vector<std::string>* items) {
+  bool PushList(FieldList* items) {
     items_ = items;
     list_ = nullptr;
     return Push(Context::kList);
@@ -247,9 +248,9 @@ class RequestHandler {
   size_t skipped_ = 0;  // depth inside a container nobody reads
   Pending pending_ = Pending::kIgnored;
   FieldRecord* record_ = nullptr;  // kField, and its list
-  std::string field_;
-  std::vector<std::string>* list_ = nullptr;   // a field's list, once taken
-  std::vector<std::string>* items_ = nullptr;  // or the request's extra items
+  std::pmr::string field_;
+  FieldList* list_ = nullptr;   // a field's list, once taken
+  FieldList* items_ = nullptr;  // or the request's extra items
   bool rootIsObject_ = false;
   bool groupSeen_ = false;
   bool groupIsString_ = false;
@@ -264,8 +265,8 @@ class RequestHandler {
 
 bool ReadRequest(const char* text, Request& request, Spell& spell) {
   if (text == nullptr) return false;
-  ThrowingJsonAllocator allocator;
-  rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingJsonAllocator> reader(
+  ArenaJsonAllocator allocator(spell.memory());
+  rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ArenaJsonAllocator> reader(
       &allocator);
   rapidjson::StringStream stream(text);
   RequestHandler handler(request, spell);

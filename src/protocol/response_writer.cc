@@ -43,7 +43,7 @@ void WriteError(const FieldError& error, ErrorSection listSection, JsonWriter& w
   writer.EndObject();
 }
 
-void WriteErrors(const std::vector<FieldError>& errors, ErrorSection listSection,
+void WriteErrors(const std::pmr::vector<FieldError>& errors, ErrorSection listSection,
                  JsonWriter& writer) {
   if (errors.empty()) return;
   writer.Key("Errors");
@@ -56,13 +56,13 @@ void WriteTypedField(std::string_view name, FieldType type, const FieldRecord& r
                      JsonWriter& writer) {
   switch (type) {
     case FieldType::String:
-      if (const std::string* value = record.FindValue(name)) {
+      if (const FieldValue* value = record.FindValue(name)) {
         WriteKey(writer, name);
         WriteString(writer, *value);
       }
       break;
     case FieldType::StringArray:
-      if (const std::vector<std::string>* list = record.FindList(name)) {
+      if (const FieldList* list = record.FindList(name)) {
         WriteKey(writer, name);
         writer.StartArray();
         for (const auto& item : *list) WriteString(writer, item);
@@ -77,22 +77,21 @@ void WriteTypedField(std::string_view name, FieldType type, const FieldRecord& r
 // Field names with their types, looked up once per response; names without
 // a type are dropped, since they write nothing in any record.
 struct TypedName {
-  const std::string* name;
+  std::string_view name;
   FieldType type;
 };
+using TypedNames = std::pmr::vector<TypedName>;
 
-std::vector<TypedName> TypedNames(const std::vector<std::string>& names) {
-  std::vector<TypedName> typed;
+template <typename Names>
+void AppendTypedNames(const Names& names, TypedNames& typed) {
   for (const auto& name : names) {
     const FieldType type = FieldTypeOf(name);
-    if (type != FieldType::None) typed.push_back(TypedName{&name, type});
+    if (type != FieldType::None) typed.push_back(TypedName{name, type});
   }
-  return typed;
 }
 
-void WriteFields(const std::vector<TypedName>& names, const FieldRecord& record,
-                 JsonWriter& writer) {
-  for (const TypedName& name : names) WriteTypedField(*name.name, name.type, record, writer);
+void WriteFields(const TypedNames& names, const FieldRecord& record, JsonWriter& writer) {
+  for (const TypedName& name : names) WriteTypedField(name.name, name.type, record, writer);
 }
 
 }  // namespace
@@ -106,16 +105,17 @@ void WriteResponseMembers(const Spell& spell, const Request& request, const Outp
   writer.Key("Success");
   writer.Bool(spell.resultRecord->success);
   WriteErrors(spell.fields.errors, ErrorSection::Spell, writer);
-  std::vector<TypedName> episodeOutputs;
+  TypedNames episodeOutputs(spell.memory());
   if (grouped != nullptr) {
     WriteField(field_names::kId, spell.fields, writer);
-    WriteFields(TypedNames(*grouped->spellFields), *spell.resultRecord, writer);
-    WriteFields(TypedNames(request.extraSpellItems), *spell.resultRecord, writer);
+    TypedNames spellOutputs(spell.memory());
+    AppendTypedNames(*grouped->spellFields, spellOutputs);
+    AppendTypedNames(request.extraSpellItems, spellOutputs);
+    WriteFields(spellOutputs, *spell.resultRecord, writer);
     // The mode's episode fields, then the extra items, as one list for
     // every episode.
-    episodeOutputs = TypedNames(*grouped->episodeFields);
-    const std::vector<TypedName> extra = TypedNames(request.extraEpisodeItems);
-    episodeOutputs.insert(episodeOutputs.end(), extra.begin(), extra.end());
+    AppendTypedNames(*grouped->episodeFields, episodeOutputs);
+    AppendTypedNames(request.extraEpisodeItems, episodeOutputs);
   }
   writer.Key("Episodes");
   writer.StartArray();

@@ -21,7 +21,7 @@ constexpr const char* kTypeNames[kConditionTypeCount] = {
 
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool EqualIgnoringCase(const std::string& text, const char* name) {
+bool EqualIgnoringCase(std::string_view text, const char* name) {
   const size_t length = std::strlen(name);
   if (text.size() != length) return false;
   if (std::memcmp(text.data(), name, length) == 0) return true;  // the usual spelling
@@ -39,7 +39,7 @@ const char* ConditionTypeName(ConditionType type) {
   return kTypeNames[index];
 }
 
-bool ParseConditionType(const std::string& name, ConditionType& type) {
+bool ParseConditionType(std::string_view name, ConditionType& type) {
   for (int32_t i = 0; i < kConditionTypeCount; ++i) {
     if (EqualIgnoringCase(name, kTypeNames[i])) {
       type = static_cast<ConditionType>(i);

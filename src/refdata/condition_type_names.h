@@ -1,7 +1,7 @@
 #ifndef KELDA_REFDATA_CONDITION_TYPE_NAMES_H_
 #define KELDA_REFDATA_CONDITION_TYPE_NAMES_H_
 
-#include <string>
+#include <string_view>
 
 #include "refdata/rule_tables.h"
 
@@ -15,7 +15,7 @@ const char* ConditionTypeName(ConditionType type);
 // locale decide (a Turkish one upper-cases 'i' to a dotted capital, so no
 // lower-case spelling would match). False when it names none of the ten
 // types.
-bool ParseConditionType(const std::string& name, ConditionType& type);
+bool ParseConditionType(std::string_view name, ConditionType& type);
 
 }  // namespace kelda
 

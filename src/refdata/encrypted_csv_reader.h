@@ -2,31 +2,20 @@
 #define KELDA_REFDATA_ENCRYPTED_CSV_READER_H_
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "refdata/blowfish.h"
+#include "refdata/deciphered_csv.h"
 
 namespace kelda {
 
-struct CsvOptions {
-  bool skipHeader = false;  // discard the first line right after opening
-  char separator = ',';
-  char quote = '"';
-};
-
-// Reads one enciphered CSV file row by row, deciphering it in 4096-byte
-// chunks. Call Open once, then ReadRow until it returns 0; destroying the
-// reader closes the file. One thread at a time.
+// Reads one enciphered CSV file row by row (DecipheredCsv), each row's
+// fields as strings of their own. Call Open once, then ReadRow until it
+// returns 0. One thread at a time.
 class EncryptedCsvReader {
  public:
-  static constexpr int32_t kChunkSize = 4096;
-
-  EncryptedCsvReader() = default;
-  ~EncryptedCsvReader();
-  EncryptedCsvReader(const EncryptedCsvReader&) = delete;
-  EncryptedCsvReader& operator=(const EncryptedCsvReader&) = delete;
+  // The header line is looked for in the first kChunkSize bytes only.
+  static constexpr int32_t kChunkSize = static_cast<int32_t>(DecipheredCsv::kHeaderSearchBytes);
 
   // Keys the cipher, opens `path` and skips the header line when asked.
   // False when the key is empty or the file cannot be opened and read.
@@ -41,28 +30,15 @@ class EncryptedCsvReader {
 
   // The 1-based line of the file on which the row last read began. Every
   // line feed counts, quoted ones and the skipped header's included.
-  uint32_t rowLine() const { return rowLine_; }
+  uint32_t rowLine() const { return csv_.rowLine(); }
 
   // Whether the row last read ended with a line feed (rather than with the
   // end of the data).
-  bool rowEndedByLineFeed() const { return rowEndedByLineFeed_; }
+  bool rowEndedByLineFeed() const { return csv_.rowEndedByLineFeed(); }
 
  private:
-  bool CanRead() const;
-  void Refill();
-  std::string* NewField();
-
-  Blowfish cipher_;
-  std::FILE* stream_ = nullptr;
-  int32_t position_ = 0;
-  int32_t count_ = 0;
-  char chunk_[kChunkSize];
+  DecipheredCsv csv_;
   std::vector<std::string> fields_;
-  size_t fieldsUsed_ = 0;
-  CsvOptions options_;
-  uint32_t lineFeeds_ = 0;
-  uint32_t rowLine_ = 0;
-  bool rowEndedByLineFeed_ = false;
 };
 
 }  // namespace kelda

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "refdata/hash_seed.h"
+#include "refdata/table_arena.h"
 
 namespace kelda {
 
@@ -49,6 +50,16 @@ inline uint32_t SeededHashCode(std::string_view code, uint32_t seed) {
 
 inline uint32_t HashCode(std::string_view code) { return SeededHashCode(code, HashSeed()); }
 
+// Whether `size` bytes at `a` and `b` are equal. Codes and names are short,
+// and for them a loop in line costs less than calling memcmp.
+inline bool SameBytes(const char* a, const char* b, size_t size) {
+  if (size > 16) return std::memcmp(a, b, size) == 0;
+  for (size_t i = 0; i < size; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // The code of a table entry, viewed in place. It converts to std::string for
 // callers that keep codes as strings.
 class CodeText : public std::string_view {
@@ -69,15 +80,50 @@ class CodeText : public std::string_view {
 // reallocates the arrays, so iterators (and views of codes) are invalidated
 // by any insertion; the table itself may be held by pointer.
 //
+// A table filled from a CodeDictionary (code_dictionary.h) has no arena of
+// its own: its entries name the dictionary's copy of each code and carry
+// the code's dictionary id, so equal codes of many tables are stored once
+// and are known equal by their ids. The dictionary is borrowed and must
+// outlive the table (and a moved-to table). A copy of the table copies the
+// codes into an arena of its own, as does adding a code by its text.
+//
 // Iteration visits every entry once, in insertion order. Lookups take any
 // text convertible to std::string_view and never build a std::string.
 // Concurrent reads are safe; a modification must not overlap any access.
 class FlatCodeTable {
  public:
+  FlatCodeTable() = default;
+  FlatCodeTable(const FlatCodeTable& other)
+      : entries_(other.entries_),
+        arena_(other.arena_),
+        slots_(other.slots_),
+        mask_(other.mask_),
+        textSource_(other.textSource_) {
+    if (textSource_ != nullptr) OwnTheCodes();
+  }
+  FlatCodeTable& operator=(const FlatCodeTable& other) {
+    if (this == &other) return *this;
+    entries_ = other.entries_;
+    arena_ = other.arena_;
+    slots_ = other.slots_;
+    mask_ = other.mask_;
+    textSource_ = other.textSource_;
+    if (textSource_ != nullptr) OwnTheCodes();
+    return *this;
+  }
+  FlatCodeTable(FlatCodeTable&&) = default;
+  FlatCodeTable& operator=(FlatCodeTable&&) = default;
+  ~FlatCodeTable() = default;
+
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
-  // The bytes of all codes together.
+  // The bytes of the codes in the table's own arena (none when its codes
+  // are a dictionary's).
   size_t codeBytes() const { return arena_.size(); }
+
+  // The table whose arena holds this table's codes and whose entry indexes
+  // are the ids the entries carry, or null when the codes are its own.
+  const FlatCodeTable* textSource() const { return textSource_; }
 
   // The most slots a lookup of a stored code reads: a table whose codes
   // pile up in one run of slots shows it here.
@@ -98,24 +144,34 @@ class FlatCodeTable {
     if (count > MaxLoad()) Rehash(SlotCountFor(count));
   }
 
+  // Takes the table's memory from now on from `arena` (null: operator new),
+  // which must outlive the table's use. Only for an empty table.
+  void AllocateFrom(TableArena* arena) {
+    const ArenaAllocator<char> allocator(arena);
+    entries_ = ArenaVector<Entry>(allocator);
+    arena_ = ArenaVector<char>(allocator);
+    slots_ = ArenaVector<uint32_t>(allocator);
+    mask_ = 0;
+  }
+
   void clear() {
     entries_.clear();
     arena_.clear();
     slots_.clear();
     mask_ = 0;
+    textSource_ = nullptr;
   }
 
  protected:
   struct Entry {
-    uint32_t offset;  // of the code in arena_
+    uint32_t offset;  // of the code in the arena that holds it
     uint32_t size;
     int32_t value;
+    uint32_t codeId;  // the code's id in textSource_, else kAbsent
   };
   static constexpr uint32_t kAbsent = UINT32_MAX;
 
-  CodeText CodeOf(const Entry& entry) const {
-    return CodeText(arena_.data() + entry.offset, entry.size);
-  }
+  CodeText CodeOf(const Entry& entry) const { return CodeText(Text() + entry.offset, entry.size); }
 
   uint32_t IndexOf(std::string_view code) const {
     if (slots_.empty()) return kAbsent;
@@ -133,8 +189,15 @@ class FlatCodeTable {
   // The index of the entry of `code`, appended with `value` when absent, and
   // whether it was appended.
   std::pair<uint32_t, bool> FindOrAppend(std::string_view code, int32_t value) {
+    return FindOrAppendHashed(code, HashCode(code), value);
+  }
+
+  // The same with `hash` = HashCode(code) already known. An appended code
+  // is copied into the table's own arena.
+  std::pair<uint32_t, bool> FindOrAppendHashed(std::string_view code, uint32_t hash,
+                                               int32_t value) {
+    if (textSource_ != nullptr) OwnTheCodes();
     if (entries_.size() + 1 > MaxLoad()) Grow();
-    const uint32_t hash = HashCode(code);
     uint32_t i = hash & mask_;
     for (;; i = (i + 1) & mask_) {
       const uint32_t slot = slots_[i];
@@ -145,7 +208,37 @@ class FlatCodeTable {
       }
     }
     const uint32_t index = static_cast<uint32_t>(entries_.size());
-    entries_.push_back(Entry{AppendCode(code), static_cast<uint32_t>(code.size()), value});
+    entries_.push_back(Entry{AppendCode(code), static_cast<uint32_t>(code.size()), value, kAbsent});
+    slots_[i] = (hash & ~mask_) | (index + 1);
+    return {index, true};
+  }
+
+  // The index of the entry of code `id` of `dictionary` (whose hash is
+  // `hash`), appended with `value` when absent, and whether it was appended.
+  // Ids are compared, never bytes. A table that holds codes of its own, or of
+  // another dictionary, takes the code by its text instead.
+  std::pair<uint32_t, bool> FindOrAppendId(const FlatCodeTable& dictionary, uint32_t id,
+                                           uint32_t hash, int32_t value) {
+    const Entry& known = dictionary.entries_[id];
+    if (textSource_ != &dictionary) {
+      if (!entries_.empty() || textSource_ != nullptr) {
+        return FindOrAppendHashed(dictionary.CodeOf(known), hash, value);
+      }
+      arena_.clear();
+      textSource_ = &dictionary;
+    }
+    if (entries_.size() + 1 > MaxLoad()) Grow();
+    uint32_t i = hash & mask_;
+    for (;; i = (i + 1) & mask_) {
+      const uint32_t slot = slots_[i];
+      if (slot == 0) break;
+      if ((slot & ~mask_) == (hash & ~mask_)) {
+        const uint32_t index = (slot & mask_) - 1;
+        if (entries_[index].codeId == id) return {index, false};
+      }
+    }
+    const uint32_t index = static_cast<uint32_t>(entries_.size());
+    entries_.push_back(Entry{known.offset, known.size, value, id});
     slots_[i] = (hash & ~mask_) | (index + 1);
     return {index, true};
   }
@@ -159,7 +252,7 @@ class FlatCodeTable {
     return true;
   }
 
-  std::vector<Entry> entries_;
+  ArenaVector<Entry> entries_;
 
  private:
   static constexpr uint32_t kMinSlots = 8;
@@ -168,10 +261,28 @@ class FlatCodeTable {
   // always fits below the mask.
   size_t MaxLoad() const { return slots_.size() - slots_.size() / 4; }
 
+  const char* Text() const {
+    return textSource_ != nullptr ? textSource_->arena_.data() : arena_.data();
+  }
+
   bool Equals(const Entry& entry, std::string_view code) const {
-    return entry.size == code.size() &&
-           (code.empty() ||
-            std::memcmp(arena_.data() + entry.offset, code.data(), code.size()) == 0);
+    return entry.size == code.size() && SameBytes(Text() + entry.offset, code.data(), code.size());
+  }
+
+  // Copies the dictionary's codes of the entries into an arena of the
+  // table's own; the entries keep their places.
+  void OwnTheCodes() {
+    const char* text = Text();
+    ArenaVector<char> own(arena_.get_allocator());
+    for (Entry& entry : entries_) {
+      const size_t offset = own.size();
+      if (offset + entry.size > UINT32_MAX) throw std::length_error("FlatCodeTable too large");
+      own.insert(own.end(), text + entry.offset, text + entry.offset + entry.size);
+      entry.offset = static_cast<uint32_t>(offset);
+      entry.codeId = kAbsent;
+    }
+    arena_.swap(own);
+    textSource_ = nullptr;
   }
 
   static uint32_t SlotCountFor(size_t count) {
@@ -214,10 +325,38 @@ class FlatCodeTable {
     }
   }
 
-  std::vector<char> arena_;
+  ArenaVector<char> arena_;
   // Each slot: 0 when empty, else (hash & ~mask_) | (entry index + 1).
-  std::vector<uint32_t> slots_;
+  ArenaVector<uint32_t> slots_;
   uint32_t mask_ = 0;
+  const FlatCodeTable* textSource_ = nullptr;  // borrowed
+};
+
+// Every distinct code of a load, each stored once and numbered densely from
+// 0 in the order first met: the code tables filled from it share its copy of
+// each code, and an index over many tables tells codes apart by their ids
+// without hashing them again. Its hash is the tables' seeded one, so codes
+// crafted to collide pile up no more here than in a table.
+class CodeDictionary : public FlatCodeTable {
+ public:
+  static constexpr uint32_t kNoCode = UINT32_MAX;
+
+  // The id of `code`, added when absent; `hash` is HashCode(code).
+  uint32_t Intern(std::string_view code, uint32_t hash) {
+    const auto found = FindOrAppendHashed(code, hash, 0);
+    if (found.second) entries_[found.first].codeId = found.first;
+    return found.first;
+  }
+  uint32_t Intern(std::string_view code) { return Intern(code, HashCode(code)); }
+
+  // The id of `code`, or kNoCode.
+  uint32_t Find(std::string_view code) const {
+    const uint32_t index = IndexOf(code);
+    return index == kAbsent ? kNoCode : index;
+  }
+
+  // The code of `id` (< size()); valid until the next Intern of a new code.
+  CodeText Text(uint32_t id) const { return CodeOf(entries_[id]); }
 };
 
 // Code -> rank. A later assignment to the same code replaces its rank.
@@ -295,6 +434,22 @@ class FlatCodeMap : public FlatCodeTable {
   void insert_or_assign(std::string_view code, int32_t rank) {
     const auto found = FindOrAppend(code, rank);
     if (!found.second) entries_[found.first].value = rank;
+  }
+
+  // insert_or_assign for code `id` of `dictionary`, whose hash is `hash`
+  // (HashCode of its text). A map filled only so shares the dictionary's
+  // codes (textSource()).
+  void insert_or_assign_id(const CodeDictionary& dictionary, uint32_t id, uint32_t hash,
+                           int32_t rank) {
+    const auto found = FindOrAppendId(dictionary, id, hash, rank);
+    if (!found.second) entries_[found.first].value = rank;
+  }
+
+  // Calls fn(code id, rank) for each entry in insertion order: the ids of
+  // textSource(), so only for a map that has one.
+  template <typename Fn>
+  void ForEachCodeId(Fn fn) const {
+    for (const Entry& entry : entries_) fn(entry.codeId, entry.value);
   }
 
   // Inserts (code, rank) unless `code` is present; the present entry wins.

@@ -8,7 +8,7 @@ namespace kelda {
 // std::from_chars reads in the C locale whatever the host's global locale
 // is, so a locale that groups digits cannot turn "1.000" into 1000. It takes
 // no '+', which the data files may carry: one is accepted in front.
-bool ParseInt32Cell(const std::string& cell, int32_t& value) {
+bool ParseInt32Cell(std::string_view cell, int32_t& value) {
   const char* first = cell.data();
   const char* const last = first + cell.size();
   if (first != last && *first == '+') {

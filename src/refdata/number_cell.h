@@ -2,7 +2,7 @@
 #define KELDA_REFDATA_NUMBER_CELL_H_
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 namespace kelda {
 
@@ -10,7 +10,7 @@ namespace kelda {
 // digits within the signed 32-bit range, nothing else (no blanks, no digit
 // grouping), whatever the global locale. False, leaving `value` unchanged,
 // for anything else, the empty cell included.
-bool ParseInt32Cell(const std::string& cell, int32_t& value);
+bool ParseInt32Cell(std::string_view cell, int32_t& value);
 
 }  // namespace kelda
 

@@ -34,6 +34,8 @@ LoadResult ReferenceData::Load(const std::string& directory, LoadReport* report)
 void ReferenceData::Clear() {
   validationLists.clear();
   codeLists.clear();
+  codeDictionary.clear();
+  codeListMemory.Release();
   ruleDefinitions.clear();
   ruleSets.clear();
   npocByServiceLine.clear();

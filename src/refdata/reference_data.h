@@ -67,6 +67,11 @@ class ReferenceData {
   bool LoadServiceLineToOutputCode(const std::string& path, FileReport* report = nullptr);
 
   boost::unordered_map<std::string, ValidationList> validationLists;
+  // Every code of the code lists, once; the loaded lists borrow its copies
+  // (lists filled directly keep codes of their own).
+  CodeDictionary codeDictionary;
+  // The memory of the loaded code lists, freed as a whole.
+  TableArena codeListMemory;
   boost::unordered_map<std::string, CodeList> codeLists;
   boost::unordered_map<std::string, ConditionList> ruleDefinitions;
   boost::unordered_map<std::string, RuleSetsByName> ruleSets;  // mode -> set name -> set

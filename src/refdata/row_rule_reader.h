@@ -3,9 +3,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "refdata/encrypted_csv_reader.h"
+#include "refdata/deciphered_csv.h"
 #include "refdata/load_report.h"
 
 namespace kelda {
@@ -27,20 +28,22 @@ class RowRuleReader {
   // Reads the next row; false once a row breaks the rule or the data ends.
   bool NextRow();
 
-  const std::vector<std::string>& fields() const { return reader_.fields(); }
+  // The cells of the row, viewed in the deciphered file: valid until the
+  // reader is destroyed.
+  const std::vector<std::string_view>& fields() const { return reader_.cells(); }
   uint32_t line() const { return reader_.rowLine(); }
 
   // Records that the current row added nothing.
-  void Skip(RowSkipReason reason, const std::string& detail = std::string());
+  void Skip(RowSkipReason reason, std::string_view detail = std::string_view());
 
   // Records a name that does not resolve. The first one ends the load: call
   // it and stop, or, with a report, keep calling NextRow to collect the rest.
-  void Unresolved(UnresolvedName::Kind kind, const std::string& name);
+  void Unresolved(UnresolvedName::Kind kind, std::string_view name);
 
   bool reporting() const { return report_ != nullptr; }
 
  private:
-  EncryptedCsvReader reader_;
+  DecipheredCsv reader_;
   const int32_t minFields_;
   const int32_t maxFields_;
   FileReport* const report_;

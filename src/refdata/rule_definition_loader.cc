@@ -18,7 +18,7 @@ namespace {
 
 // Converts columns 4 to 6 into `condition`; false when a non-empty cell
 // does not convert.
-bool ConvertNumbers(const std::vector<std::string>& fields, RuleCondition& condition) {
+bool ConvertNumbers(const std::vector<std::string_view>& fields, RuleCondition& condition) {
   if (!fields[3].empty() && !ParseInt32Cell(fields[3], condition.firstPosition)) return false;
   if (!fields[4].empty() && !ParseInt32Cell(fields[4], condition.lastPosition)) return false;
   int32_t threshold = 0;
@@ -52,7 +52,7 @@ LoadStatus ReferenceData::LoadRuleDefinitions(const std::string& path, FileRepor
       reader.Skip(RowSkipReason::UnknownConditionType, fields[1]);
       continue;
     }
-    const std::string& listName = fields[6];
+    const std::string_view listName = fields[6];
     const CodeList* list = working.list;
     if (!listName.empty() && listName != "Default") {
       const CodeList* found = listsByName.Find(listName);
@@ -78,19 +78,19 @@ LoadStatus ReferenceData::LoadRuleDefinitions(const std::string& path, FileRepor
     }
     working.list = list;
     if (current == nullptr || fields[0] != currentName) {
-      current = &ruleDefinitions[fields[0]];
       currentName = fields[0];
+      current = &ruleDefinitions[currentName];
     }
     current->push_back(working);
     if (report != nullptr) {
-      const CellOrigin here{reader.line(), fields[0]};
+      const CellOrigin here{reader.line(), currentName};
       origin.line = here.line;
       origin.numbersUnreadable = !numbersRead;
       if (!listName.empty() && listName != "Default") origin.list = here;
       if (origin.numbersUnreadable || !fields[3].empty()) origin.firstPosition = here;
       if (origin.numbersUnreadable || !fields[4].empty()) origin.lastPosition = here;
       if (origin.numbersUnreadable || !fields[5].empty()) origin.threshold = here;
-      report->conditionOrigins[fields[0]].push_back(origin);
+      report->conditionOrigins[currentName].push_back(origin);
     }
   }
   return failed ? LoadStatus::ListMissing : LoadStatus::Loaded;

@@ -18,7 +18,9 @@ using ValidationList = FlatCodeSet;
 // A named list of codes with their rank, -1 where the file gives none
 // (Lists file). The entries of one list may move as it grows; the lists
 // themselves are values of a node-based table (ReferenceData::codeLists), so
-// rule conditions and the modes keep plain pointers to lists.
+// rule conditions and the modes keep plain pointers to lists. Loaded lists
+// borrow their codes from ReferenceData::codeDictionary and their memory
+// from ReferenceData::codeListMemory; a copy owns its codes and memory.
 using CodeList = FlatCodeMap;
 
 enum class ConditionType : int32_t {

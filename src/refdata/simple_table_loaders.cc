@@ -27,7 +27,7 @@ bool LoadMapping(const std::string& path, const std::string& key,
       reader.Skip(RowSkipReason::EmptyServiceLine);
       continue;
     }
-    table[fields[0]] = fields[1];
+    table[std::string(fields[0])] = fields[1];
   }
   return true;
 }
@@ -45,8 +45,8 @@ bool ReferenceData::LoadValidationLists(const std::string& path, FileReport* rep
   while (reader.NextRow()) {
     const auto& fields = reader.fields();
     if (current == nullptr || fields[0] != currentName) {
-      current = &validationLists[fields[0]];
       currentName = fields[0];
+      current = &validationLists[currentName];
     }
     current->insert(fields[1]);
   }
@@ -55,38 +55,46 @@ bool ReferenceData::LoadValidationLists(const std::string& path, FileReport* rep
 
 bool ReferenceData::LoadLists(const std::string& path, FileReport* report) {
   codeLists.clear();
+  codeDictionary.clear();
+  codeListMemory.Release();
   RowRuleReader reader(3, 3, report);
   if (!reader.Open(path, dataKey, CsvOptions{})) return false;
-  // The rows of one list usually follow each other. They are gathered and
-  // added when the name changes, so each list is sized once for its rows
-  // instead of growing (and rehashing) step by step.
+  // Each code is hashed once, into the dictionary; the lists take it by its
+  // id. The rows of one list usually follow each other. They are gathered
+  // and added when the name changes, so each list is sized once for its
+  // rows instead of growing (and rehashing) step by step.
+  struct PendingCode {
+    uint32_t id;
+    uint32_t hash;
+    int32_t rank;
+  };
   std::string currentName;
   CodeList* current = nullptr;
-  std::string pendingCodes;                         // the codes, one after another
-  std::vector<std::pair<size_t, int32_t>> pending;  // code length, rank
+  std::vector<PendingCode> pending;
   auto flush = [&] {
     if (current == nullptr) return;
     // A list met again after other lists grows as usual, never by exact steps.
-    if (current->empty()) current->reserve(pending.size(), pendingCodes.size());
-    size_t offset = 0;
-    for (const auto& [length, rank] : pending) {
-      current->insert_or_assign(std::string_view(pendingCodes).substr(offset, length), rank);
-      offset += length;
+    if (current->empty()) {
+      current->AllocateFrom(&codeListMemory);
+      current->reserve(pending.size());
+    }
+    for (const PendingCode& code : pending) {
+      current->insert_or_assign_id(codeDictionary, code.id, code.hash, code.rank);
     }
     pending.clear();
-    pendingCodes.clear();
   };
   while (reader.NextRow()) {
     const auto& fields = reader.fields();
     int32_t rank = -1;
     if (!fields[2].empty()) ParseInt32Cell(fields[2], rank);  // -1 stays on failure
-    if (current == nullptr || fields[0] != currentName) {
+    if (current == nullptr || fields[0].size() != currentName.size() ||
+        !SameBytes(fields[0].data(), currentName.data(), currentName.size())) {
       flush();
-      current = &codeLists[fields[0]];
       currentName = fields[0];
+      current = &codeLists[currentName];
     }
-    pendingCodes += fields[1];
-    pending.emplace_back(fields[1].size(), rank);
+    const uint32_t hash = HashCode(fields[1]);
+    pending.push_back(PendingCode{codeDictionary.Intern(fields[1], hash), hash, rank});
   }
   flush();
   return true;

@@ -6,13 +6,16 @@
 // one, starts a new entry. Rows of a mode beginning "Core" or "URad" in the
 // set "Combination" are filed under the set "OPCS". A rule name absent from
 // the rule definitions ends the load.
+#include <string_view>
+
 #include "refdata/reference_data.h"
 #include "refdata/row_rule_reader.h"
+#include "refdata/table_name_index.h"
 
 namespace kelda {
 namespace {
 
-bool RenamesCombinationSet(const std::string& mode) {
+bool RenamesCombinationSet(std::string_view mode) {
   return mode.compare(0, 4, "Core") == 0 || mode.compare(0, 4, "URad") == 0;
 }
 
@@ -25,6 +28,7 @@ LoadStatus ReferenceData::LoadTriggerRules(const std::string& path, FileReport* 
   options.skipHeader = true;
   if (!reader.Open(path, dataKey, options)) return LoadStatus::FileNotOpened;
 
+  const TableNameIndex<decltype(ruleDefinitions)> rulesByName(ruleDefinitions);
   bool failed = false;
   // Rows of one rule key usually follow each other: the three lookups are
   // redone only when mode, set name or key change.
@@ -38,13 +42,11 @@ LoadStatus ReferenceData::LoadTriggerRules(const std::string& path, FileReport* 
       reader.Skip(RowSkipReason::EmptyServiceLine);
       continue;
     }
-    auto output = ruleDefinitions.find(fields[3]);
-    auto gate = ruleDefinitions.find(fields[6]);
-    if (output == ruleDefinitions.end() || gate == ruleDefinitions.end()) {
-      if (output == ruleDefinitions.end())
-        reader.Unresolved(UnresolvedName::Kind::RuleName, fields[3]);
-      if (gate == ruleDefinitions.end())
-        reader.Unresolved(UnresolvedName::Kind::RuleName, fields[6]);
+    const ConditionList* output = rulesByName.Find(fields[3]);
+    const ConditionList* gate = rulesByName.Find(fields[6]);
+    if (output == nullptr || gate == nullptr) {
+      if (output == nullptr) reader.Unresolved(UnresolvedName::Kind::RuleName, fields[3]);
+      if (gate == nullptr) reader.Unresolved(UnresolvedName::Kind::RuleName, fields[6]);
       failed = true;
       if (!reader.reporting()) break;
       continue;
@@ -53,18 +55,18 @@ LoadStatus ReferenceData::LoadTriggerRules(const std::string& path, FileReport* 
 
     if (entries == nullptr || fields[2] != currentKey || fields[1] != currentSet ||
         fields[0] != currentMode) {
-      const bool renamed = RenamesCombinationSet(fields[0]) && fields[1] == "Combination";
-      RuleSet& set = ruleSets[fields[0]][renamed ? std::string("OPCS") : fields[1]];
-      entries = &set[fields[2]];
       currentMode = fields[0];
       currentSet = fields[1];
       currentKey = fields[2];
+      const bool renamed = RenamesCombinationSet(currentMode) && currentSet == "Combination";
+      RuleSet& set = ruleSets[currentMode][renamed ? std::string("OPCS") : currentSet];
+      entries = &set[currentKey];
     }
-    const ConditionList* gateRule = &gate->second;
-    if (entries->empty() || entries->back().gate != gateRule) {
-      entries->push_back(TriggerEntry{gateRule, {}});
+    if (entries->empty() || entries->back().gate != gate) {
+      entries->push_back(TriggerEntry{gate, {}});
     }
-    entries->back().outputs.push_back(RuleOutput{fields[4], fields[7], &output->second});
+    entries->back().outputs.push_back(
+        RuleOutput{std::string(fields[4]), std::string(fields[7]), output});
   }
   return failed ? LoadStatus::RuleMissing : LoadStatus::Loaded;
 }

@@ -17,7 +17,7 @@ bool CodeToGroupLookup::Prepare(const ReferenceData& data) {
 
 void CodeToGroupLookup::Reset() { relatedCodeLists.clear(); }
 
-bool CodeToGroupLookup::IsRelatedCode(const std::string& code) const {
+bool CodeToGroupLookup::IsRelatedCode(std::string_view code) const {
   if (code.empty()) return false;
   for (const CodeList* list : relatedCodeLists) {
     if (InList(*list, code)) return true;

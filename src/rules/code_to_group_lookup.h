@@ -2,6 +2,7 @@
 #define KELDA_RULES_CODE_TO_GROUP_LOOKUP_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/field_record.h"
@@ -64,7 +65,7 @@ class CodeToGroupLookup {
              EvaluationContext& context) const;
 
   // A non-empty code of "Approach" or "Site".
-  bool IsRelatedCode(const std::string& code) const;
+  bool IsRelatedCode(std::string_view code) const;
 
   // Single-value and window conditions (list_conditions.cc).
   bool DataItemInList(FieldRecord& episode, const RuleCondition& condition) const;

@@ -29,17 +29,17 @@ struct ConditionWindow {
 };
 
 // The rank of `code` in `list`, null when the code is not a key.
-inline const int32_t* FindRank(const CodeList& list, const std::string& code) {
+inline const int32_t* FindRank(const CodeList& list, std::string_view code) {
   auto it = list.find(code);
   return it == list.end() ? nullptr : &it->second;
 }
 
-inline bool InList(const CodeList& list, const std::string& code) {
+inline bool InList(const CodeList& list, std::string_view code) {
   return list.find(code) != list.end();
 }
 
 // Whether a value of `field` inside the window is a key of `list`.
-inline bool AnyInWindow(const std::vector<std::string>& field, const RuleCondition& condition,
+inline bool AnyInWindow(const FieldList& field, const RuleCondition& condition,
                         const CodeList& list) {
   const ConditionWindow window(condition, field.size());
   for (size_t i = window.begin; i < window.end; ++i) {

@@ -15,7 +15,7 @@ namespace kelda {
 bool CodeToGroupLookup::DataItemInList(FieldRecord& episode, const RuleCondition& condition) const {
   switch (FieldTypeOf(condition.dataItem)) {
     case FieldType::String: {
-      const std::string* value = episode.FindValue(condition.dataItem);
+      const FieldValue* value = episode.FindValue(condition.dataItem);
       if (value == nullptr) {
         AddMissingFieldError(episode, condition.dataItem);
         return false;
@@ -23,7 +23,7 @@ bool CodeToGroupLookup::DataItemInList(FieldRecord& episode, const RuleCondition
       return InList(*condition.list, *value);
     }
     case FieldType::StringArray: {
-      const std::vector<std::string>* values = episode.FindList(condition.dataItem);
+      const FieldList* values = episode.FindList(condition.dataItem);
       return values != nullptr && AnyInWindow(*values, condition, *condition.list);
     }
     case FieldType::None:
@@ -33,7 +33,7 @@ bool CodeToGroupLookup::DataItemInList(FieldRecord& episode, const RuleCondition
 }
 
 bool CodeToGroupLookup::DGVPInList(FieldRecord& episode, const RuleCondition& condition) const {
-  const std::string* dgvp = episode.FindValue(field_names::kDgvp);
+  const FieldValue* dgvp = episode.FindValue(field_names::kDgvp);
   if (dgvp == nullptr) {
     AddMissingDgvpError(episode, condition.dataItem);
     return false;
@@ -43,7 +43,7 @@ bool CodeToGroupLookup::DGVPInList(FieldRecord& episode, const RuleCondition& co
 
 bool CodeToGroupLookup::SumListValues(const FieldRecord& episode,
                                       const RuleCondition& condition) const {
-  const std::vector<std::string>* values = episode.FindList(condition.dataItem);
+  const FieldList* values = episode.FindList(condition.dataItem);
   if (values == nullptr) return false;
   // 64 bits: ranks are 32-bit and a long list must not overflow the sum.
   int64_t sum = 0;
@@ -56,7 +56,7 @@ bool CodeToGroupLookup::SumListValues(const FieldRecord& episode,
 
 bool CodeToGroupLookup::SumDistinctValues(const FieldRecord& episode,
                                           const RuleCondition& condition) const {
-  const std::vector<std::string>* values = episode.FindList(condition.dataItem);
+  const FieldList* values = episode.FindList(condition.dataItem);
   if (values == nullptr) return false;
   // Only values in the list add to the sum, so only they need de-duplicating.
   // Windows are a few values: each listed value adds its rank unless an equal
@@ -66,7 +66,7 @@ bool CodeToGroupLookup::SumDistinctValues(const FieldRecord& episode,
   int64_t sum = 0;
   if (window.end - window.begin <= kScanLimit) {
     for (size_t i = window.begin; i < window.end; ++i) {
-      const std::string& value = (*values)[i];
+      const FieldValue& value = (*values)[i];
       const int32_t* rank = FindRank(*condition.list, value);
       if (rank == nullptr) continue;
       bool seen = false;
@@ -76,10 +76,10 @@ bool CodeToGroupLookup::SumDistinctValues(const FieldRecord& episode,
     return sum >= condition.threshold;
   }
   struct Found {
-    const std::string* code;
+    const FieldValue* code;
     int32_t rank;
   };
-  std::vector<Found> found;
+  std::pmr::vector<Found> found(episode.get_allocator().resource());
   for (size_t i = window.begin; i < window.end; ++i) {
     if (const int32_t* rank = FindRank(*condition.list, (*values)[i])) {
       found.push_back(Found{&(*values)[i], *rank});
@@ -98,10 +98,9 @@ bool CodeToGroupLookup::AllDataItemInList(FieldRecord& episode,
   if (FieldTypeOf(condition.dataItem) != FieldType::StringArray) {
     return DataItemInList(episode, condition);
   }
-  const std::vector<std::string>* values = episode.FindList(condition.dataItem);
+  const FieldList* values = episode.FindList(condition.dataItem);
   if (values != nullptr && AnyInWindow(*values, condition, *condition.list)) return true;
-  const std::vector<std::string>* old =
-      episode.FindList(condition.dataItem, field_names::kOldSuffix);
+  const FieldList* old = episode.FindList(condition.dataItem, field_names::kOldSuffix);
   return old != nullptr && AnyInWindow(*old, condition, *condition.list);
 }
 

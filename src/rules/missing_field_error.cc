@@ -2,12 +2,22 @@
 
 namespace kelda {
 
-void AddMissingFieldError(FieldRecord& episode, const std::string& dataItem) {
-  episode.errors.emplace_back(dataItem, "Episode does not contain field: " + dataItem);
+namespace {
+
+// The message is built in the record's memory, not in a temporary.
+void AddMessage(FieldRecord& episode, std::string_view dataItem, std::string_view start) {
+  FieldError& error = episode.errors.emplace_back(dataItem, start);
+  error.text.append(dataItem);
 }
 
-void AddMissingDgvpError(FieldRecord& episode, const std::string& dataItem) {
-  episode.errors.emplace_back(dataItem, "Episode does not contain field DGVP " + dataItem);
+}  // namespace
+
+void AddMissingFieldError(FieldRecord& episode, std::string_view dataItem) {
+  AddMessage(episode, dataItem, "Episode does not contain field: ");
+}
+
+void AddMissingDgvpError(FieldRecord& episode, std::string_view dataItem) {
+  AddMessage(episode, dataItem, "Episode does not contain field DGVP ");
 }
 
 }  // namespace kelda

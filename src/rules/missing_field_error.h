@@ -1,7 +1,7 @@
 #ifndef KELDA_RULES_MISSING_FIELD_ERROR_H_
 #define KELDA_RULES_MISSING_FIELD_ERROR_H_
 
-#include <string>
+#include <string_view>
 
 #include "model/field_record.h"
 
@@ -11,10 +11,10 @@ namespace kelda {
 // missing; the error's field is the condition's data item.
 
 // "Episode does not contain field: <dataItem>"
-void AddMissingFieldError(FieldRecord& episode, const std::string& dataItem);
+void AddMissingFieldError(FieldRecord& episode, std::string_view dataItem);
 
 // "Episode does not contain field DGVP <dataItem>"
-void AddMissingDgvpError(FieldRecord& episode, const std::string& dataItem);
+void AddMissingDgvpError(FieldRecord& episode, std::string_view dataItem);
 
 }  // namespace kelda
 

@@ -18,7 +18,7 @@
 namespace kelda {
 namespace {
 
-bool Contains(const std::vector<int32_t>& ranks, int32_t rank) {
+bool Contains(const std::pmr::vector<int32_t>& ranks, int32_t rank) {
   return std::find(ranks.begin(), ranks.end(), rank) != ranks.end();
 }
 
@@ -26,15 +26,15 @@ bool Contains(const std::vector<int32_t>& ranks, int32_t rank) {
 
 bool CodeToGroupLookup::NestedDataItemInList(const FieldRecord& episode,
                                              const RuleCondition& condition) const {
-  const std::vector<std::string>* values = episode.FindList(condition.dataItem);
+  const FieldList* values = episode.FindList(condition.dataItem);
   if (values == nullptr) return false;
   const int32_t threshold = condition.threshold;
   // Distinct ranks of the current group; few, so a flat vector.
-  std::vector<int32_t> ranks;
+  std::pmr::vector<int32_t> ranks(episode.get_allocator().resource());
   bool inGroup = false;
   const ConditionWindow window(condition, values->size());
   for (size_t i = window.begin; i < window.end; ++i) {
-    const std::string& value = (*values)[i];
+    const FieldValue& value = (*values)[i];
     if (inGroup) {
       if (!value.empty() && !IsRelatedCode(value)) {
         ranks.clear();
@@ -60,8 +60,8 @@ bool CodeToGroupLookup::NestedDataItemInList(const FieldRecord& episode,
 
 bool CodeToGroupLookup::NestedDGVPInList(FieldRecord& episode,
                                          const RuleCondition& condition) const {
-  const std::string* dgvp = episode.FindValue(field_names::kDgvp);
-  const std::vector<std::string>* procedures = episode.FindList(field_names::kProcedure);
+  const FieldValue* dgvp = episode.FindValue(field_names::kDgvp);
+  const FieldList* procedures = episode.FindList(field_names::kProcedure);
   if (dgvp == nullptr || procedures == nullptr) {
     AddMissingDgvpError(episode, condition.dataItem);
     return false;
@@ -71,7 +71,7 @@ bool CodeToGroupLookup::NestedDGVPInList(FieldRecord& episode,
   bool dgvpSeen = false;
   const ConditionWindow window(condition, procedures->size());
   for (size_t i = window.begin; i < window.end; ++i) {
-    const std::string& value = (*procedures)[i];
+    const FieldValue& value = (*procedures)[i];
     const bool isDgvp = value == *dgvp;
     if (isDgvp) {
       if (dgvpSeen) return false;

@@ -16,16 +16,17 @@ namespace {
 // The list the condition reads and the first index after the trigger, or
 // null when the condition cannot hold. An unreadable position stops the
 // evaluation.
-const std::vector<std::string>* ValuesAfterTrigger(FieldRecord& episode,
-                                                   const RuleCondition& condition,
-                                                   EvaluationContext& context, size_t* first) {
+const FieldList* ValuesAfterTrigger(FieldRecord& episode, const RuleCondition& condition,
+                                    EvaluationContext& context, size_t* first) {
   if (FieldTypeOf(condition.dataItem) != FieldType::StringArray) return nullptr;
-  const std::vector<std::string>* values = episode.FindList(condition.dataItem);
+  const FieldList* values = episode.FindList(condition.dataItem);
   if (values == nullptr) return nullptr;
-  if (episode.TakeValue(field_names::kGateTriggerField) != condition.dataItem) return nullptr;
+  if (std::string_view(episode.TakeValue(field_names::kGateTriggerField)) != condition.dataItem) {
+    return nullptr;
+  }
   int32_t trigger = 0;
   const TriggerPositionStatus status =
-      ReadTriggerPosition(episode.TakeValue(field_names::kGateTriggerPos), &trigger);
+      ReadTriggerPosition(episode.TakeValue(field_names::kGateTriggerPos).c_str(), &trigger);
   if (status != TriggerPositionStatus::kRead) {
     context.Stop(TriggerPositionFailure(status));
     return nullptr;
@@ -39,7 +40,7 @@ const std::vector<std::string>* ValuesAfterTrigger(FieldRecord& episode,
 bool CodeToGroupLookup::NextDataItemInList(FieldRecord& episode, const RuleCondition& condition,
                                            EvaluationContext& context) const {
   size_t next = 0;
-  const std::vector<std::string>* values = ValuesAfterTrigger(episode, condition, context, &next);
+  const FieldList* values = ValuesAfterTrigger(episode, condition, context, &next);
   return values != nullptr && next < values->size() && InList(*condition.list, (*values)[next]);
 }
 
@@ -48,10 +49,10 @@ bool CodeToGroupLookup::NextDataItemInList(FieldRecord& episode, const RuleCondi
 bool CodeToGroupLookup::RelDataItemInList(FieldRecord& episode, const RuleCondition& condition,
                                           EvaluationContext& context) const {
   size_t first = 0;
-  const std::vector<std::string>* values = ValuesAfterTrigger(episode, condition, context, &first);
+  const FieldList* values = ValuesAfterTrigger(episode, condition, context, &first);
   if (values == nullptr) return false;
   for (size_t i = first; i < values->size(); ++i) {
-    const std::string& value = (*values)[i];
+    const FieldValue& value = (*values)[i];
     if (!value.empty() && !IsRelatedCode(value)) return false;
     if (InList(*condition.list, value)) return true;
   }

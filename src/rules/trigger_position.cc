@@ -15,10 +15,10 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // Accumulates in 64 bits and stops growing past 2^31, so any number of
 // digits is read without overflow and the result is the same on 32-bit
 // targets, where long has only 32 bits.
-TriggerPositionStatus ReadTriggerPosition(const std::string& text, int32_t* value) {
+TriggerPositionStatus ReadTriggerPosition(const char* text, int32_t* value) {
   constexpr uint64_t kNegativeLimit = 2147483648u;  // magnitude of INT32_MIN
   constexpr uint64_t kPositiveLimit = 2147483647u;
-  const char* p = text.c_str();  // an embedded NUL ends the text, as for stoi
+  const char* p = text;  // an embedded NUL ends the text, as for stoi
   while (IsSpace(*p)) ++p;
   bool negative = false;
   if (*p == '+' || *p == '-') {

@@ -11,7 +11,7 @@ namespace kelda {
 enum class TriggerPositionStatus { kRead, kNoInteger, kOutOfRange };
 
 // `*value` is set only when the result is kRead.
-TriggerPositionStatus ReadTriggerPosition(const std::string& text, int32_t* value);
+TriggerPositionStatus ReadTriggerPosition(const char* text, int32_t* value);
 
 // What the response reports for a position that was not read: "invalid
 // stoi argument" when no digit follows, "stoi argument out of range" when

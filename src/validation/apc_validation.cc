@@ -30,9 +30,9 @@ std::unique_ptr<EpisodeValidator> MakeApcValidator(const ReferenceData& data) {
 
 bool CheckApcSpell(Spell& spell) {
   // Taken: a spell without "Id" reports it as "".
-  const std::string& spellId = spell.fields.TakeValue(field_names::kId);
+  const FieldValue& spellId = spell.fields.TakeValue(field_names::kId);
   for (FieldRecord& episode : spell.episodes) {
-    const std::string* ownId = episode.FindValue(field_names::kSpellId);
+    const FieldValue* ownId = episode.FindValue(field_names::kSpellId);
     const bool blank = ownId != nullptr ? ownId->empty() : spellId.empty();
     if (blank) episode.errors.push_back(MissingSpellId());
   }
@@ -44,7 +44,7 @@ bool CheckApcEpisode(const EpisodeValidator* validator, FieldRecord& episode) {
   bool ok = validator->Validate(episode);
 
   // Both taken: the episode reports them from here on, empty if need be.
-  const std::vector<std::string>& diagnoses = episode.TakeList(field_names::kDiagnosis);
+  const FieldList& diagnoses = episode.TakeList(field_names::kDiagnosis);
   if (diagnoses.empty() || diagnoses.front().empty()) {
     episode.errors.emplace_back(std::string(field_names::kDiagnosis), "", 0, kBlankCode);
     ok = false;

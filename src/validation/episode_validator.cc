@@ -7,13 +7,13 @@
 namespace kelda {
 namespace {
 
-bool IsValid(const ValidationList& codes, const std::string& value) {
+bool IsValid(const ValidationList& codes, std::string_view value) {
   return codes.find(value) != codes.end();
 }
 
 // A single field: an absent field and an empty value both count as blank.
 bool CheckValue(const ValidationRule& rule, FieldRecord& episode) {
-  const std::string* value = episode.FindValue(rule.fieldName);
+  const FieldValue* value = episode.FindValue(rule.fieldName);
   if (value != nullptr && !value->empty()) {
     if (IsValid(*rule.validCodes, *value)) return true;
     episode.errors.emplace_back(rule.fieldName, *value, kInvalidCode, ErrorSection::Episode);
@@ -27,7 +27,7 @@ bool CheckValue(const ValidationRule& rule, FieldRecord& episode) {
 // A list field: only an absent list is blank. Within a list, an empty value
 // is skipped when blanks are allowed and otherwise looked up like any code.
 bool CheckList(const ValidationRule& rule, FieldRecord& episode) {
-  const std::vector<std::string>* values = episode.FindList(rule.fieldName);
+  const FieldList* values = episode.FindList(rule.fieldName);
   if (values == nullptr) {
     if (rule.allowBlank) return true;
     episode.errors.emplace_back(rule.fieldName, "", 0, kBlankCode);
@@ -35,7 +35,7 @@ bool CheckList(const ValidationRule& rule, FieldRecord& episode) {
   }
   bool ok = true;
   for (size_t i = 0; i < values->size(); ++i) {
-    const std::string& value = (*values)[i];
+    const FieldValue& value = (*values)[i];
     if (rule.allowBlank && value.empty()) continue;
     if (IsValid(*rule.validCodes, value)) continue;
     episode.errors.emplace_back(rule.fieldName, value, static_cast<int32_t>(i), kInvalidCode);

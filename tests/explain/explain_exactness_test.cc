@@ -63,7 +63,8 @@ std::string Request(RandomRules& random, const std::string& group, size_t episod
     }
     for (const auto& field : record.AllLists()) {
       rapidjson::Value values(rapidjson::kArrayType);
-      for (const std::string& v : field.second) values.PushBack(rapidjson::Value(v.c_str(), a), a);
+      for (const kelda::FieldValue& v : field.second)
+        values.PushBack(rapidjson::Value(v.c_str(), a), a);
       episode.AddMember(rapidjson::Value(field.first.c_str(), a), values, a);
     }
     list.PushBack(episode, a);

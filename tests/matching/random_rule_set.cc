@@ -9,10 +9,20 @@ using CT = ConditionType;
 RandomRules::RandomRules(uint32_t seed) : random_(seed) {
   data_.codeLists["Approach"] = {{"A1", -1}, {"A2", 2}};
   data_.codeLists["Site"] = {{"S1", -1}, {"S2", 1}, {"S3", 3}};
+  // Half the lists share the codes of a dictionary, as loaded lists do; the
+  // index must treat a code the same in both kinds.
   for (int i = 0; i < 6; ++i) {
     CodeList& list = data_.codeLists["L" + std::to_string(i)];
     for (const char* code : kCodes) {
-      if (Chance(35)) list[code] = Pick<int32_t>({-1, 0, 1, 1, 2, 3});
+      if (!Chance(35)) continue;
+      const int32_t rank = Pick<int32_t>({-1, 0, 1, 1, 2, 3});
+      if (i % 2 == 0) {
+        const uint32_t hash = HashCode(code);
+        list.insert_or_assign_id(data_.codeDictionary, data_.codeDictionary.Intern(code, hash),
+                                 hash, rank);
+      } else {
+        list[code] = rank;
+      }
     }
   }
   EXPECT_TRUE(lookup_.Prepare(data_));
@@ -39,9 +49,9 @@ FieldRecord RandomRules::Episode() {
   for (const char* name :
        {"Diagnosis", "Procedure", "ProcedureOld", "DiagnosisOld", "ServiceLine", "Foo"}) {
     if (!Chance(name[0] == 'D' || name[0] == 'P' ? 80 : 25)) continue;
-    std::vector<std::string>& values = episode.TakeList(name);
+    FieldList& values = episode.TakeList(name);
     const int count = Below(6);
-    for (int i = 0; i < count; ++i) values.push_back(PickCode());
+    for (int i = 0; i < count; ++i) values.emplace_back(PickCode());
   }
   for (const char* name : {"SEX", "Age", "DGVP", "Foo"}) {
     if (Chance(70)) episode.SetValue(name, PickCode());

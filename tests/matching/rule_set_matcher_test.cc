@@ -142,7 +142,7 @@ TEST_F(RuleSetMatcherTest, StopsWhereMatchingEveryRuleStops) {
     matcher.Prepare(rules, TestLookup());
     const Outcome pruned = Pruned(matcher, episode);
     EXPECT_TRUE(pruned.stopped.has_value());
-    EXPECT_EQ(*pruned.episode.FindList("ServiceLine"), std::vector<std::string>{"before"});
+    EXPECT_EQ(*pruned.episode.FindList("ServiceLine"), kelda::FieldList{"before"});
   }
 }
 
@@ -167,23 +167,35 @@ TEST_F(RuleSetMatcherTest, LongListsAndManyHitsGiveTheSameResults) {
 
 // Entries that share a gate share its codes in the index: 10,000 entries
 // over one 20,000-code list hold 20,000 code pairs and 10,000 slot pairs,
-// not 200 million.
+// not 200 million; the same whether the list's codes are its own or a
+// dictionary's.
 TEST_F(RuleSetMatcherTest, SharedGateCodesAreIndexedOnce) {
-  CodeList codes;
-  for (int i = 0; i < 20000; ++i) codes.emplace("C" + std::to_string(i), 1);
-  ConditionList shared{Cond(CT::DataItemInList, "Diagnosis", nullptr)};
-  shared[0].list = &codes;
-  ConditionList sameList = shared;  // another condition list on the same codes
-  RuleSet rules;
-  for (int i = 0; i < 10000; ++i) {
-    rules["R" + std::to_string(10000 + i)] = {
-        Entry(i % 2 == 0 ? &shared : &sameList, "SL" + std::to_string(i % 7), &yes)};
+  for (const bool fromDictionary : {false, true}) {
+    CodeDictionary dictionary;
+    CodeList codes;
+    for (int i = 0; i < 20000; ++i) {
+      const std::string code = "C" + std::to_string(i);
+      if (fromDictionary) {
+        const uint32_t hash = HashCode(code);
+        codes.insert_or_assign_id(dictionary, dictionary.Intern(code, hash), hash, 1);
+      } else {
+        codes.emplace(code, 1);
+      }
+    }
+    ConditionList shared{Cond(CT::DataItemInList, "Diagnosis", nullptr)};
+    shared[0].list = &codes;
+    ConditionList sameList = shared;  // another condition list on the same codes
+    RuleSet rules;
+    for (int i = 0; i < 10000; ++i) {
+      rules["R" + std::to_string(10000 + i)] = {
+          Entry(i % 2 == 0 ? &shared : &sameList, "SL" + std::to_string(i % 7), &yes)};
+    }
+    RuleSetMatcher matcher;
+    matcher.Prepare(rules, TestLookup());
+    EXPECT_EQ(matcher.indexPairs(), 30000u) << fromDictionary;
+    ExpectSameAsEveryRule(rules, E().List("Diagnosis", {"Q", "C19999", "C0"}));
+    ExpectSameAsEveryRule(rules, E().List("Diagnosis", {"Q"}));
   }
-  RuleSetMatcher matcher;
-  matcher.Prepare(rules, TestLookup());
-  EXPECT_EQ(matcher.indexPairs(), 30000u);
-  ExpectSameAsEveryRule(rules, E().List("Diagnosis", {"Q", "C19999", "C0"}));
-  ExpectSameAsEveryRule(rules, E().List("Diagnosis", {"Q"}));
 }
 
 // An output is indexed only behind a gate that always holds: behind any

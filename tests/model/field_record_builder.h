@@ -13,7 +13,7 @@ inline FieldRecord MakeRecord(const FieldRecord::ValueMap& values,
                               const FieldRecord::ListMap& lists = {}) {
   FieldRecord record;
   for (const auto& [name, value] : values) record.SetValue(name, value);
-  for (const auto& [name, list] : lists) record.SetList(name, list);
+  for (const auto& [name, list] : lists) record.TakeList(name) = list;
   return record;
 }
 

@@ -41,14 +41,14 @@ TEST(FieldRecord, SingleAndListFieldsOfOneNameAreApart) {
   EXPECT_EQ(record.AllValues(), (Values{{"Diagnosis", "overwritten"}}));
   EXPECT_EQ(record.AllLists(), (Lists{{"Diagnosis", {"I10", "J181"}}}));
   record.SetList("Diagnosis", {"Z"});
-  EXPECT_EQ(*record.FindList("Diagnosis"), std::vector<std::string>{"Z"});
+  EXPECT_EQ(*record.FindList("Diagnosis"), kelda::FieldList{"Z"});
 }
 
 TEST(FieldRecord, NamesAreExactAndOrderedByByte) {
   FieldRecord record;
   for (const char* name : {"b", "B", "a\xff", "a", "ab", "a\x01"}) record.SetValue(name, name);
   std::vector<std::string> order;
-  for (const auto& entry : record.AllValues()) order.push_back(entry.first);
+  for (const auto& entry : record.AllValues()) order.emplace_back(entry.first);
   EXPECT_EQ(order, (std::vector<std::string>{"B", "a", "a\x01", "ab", "a\xff", "b"}));
   EXPECT_EQ(record.FindValue("A"), nullptr);
   EXPECT_EQ(record.FindValue("ab "), nullptr);
@@ -73,12 +73,12 @@ TEST(FieldRecord, ListFoundByNameAndSuffixIsExactlyTheJoinedName) {
     SCOPED_TRACE(c.name);
     FieldRecord record;
     for (const std::string& key : c.keys) record.SetList(key, {key});
-    const std::vector<std::string>* found = record.FindList("Procedure", "Old");
+    const FieldList* found = record.FindList("Procedure", "Old");
     if (c.found == nullptr) {
       EXPECT_EQ(found, nullptr);
     } else {
       ASSERT_NE(found, nullptr);
-      EXPECT_EQ(*found, std::vector<std::string>{c.found});
+      EXPECT_EQ(*found, kelda::FieldList{c.found});
     }
   }
 }

@@ -33,7 +33,7 @@ class ApcProcessorTest : public ::testing::Test {
   void Group(std::vector<FieldRecord> episodes) {
     ASSERT_TRUE(mode.Prepare(data));
     spell.fields.SetValue("Id", "S1");
-    spell.episodes = std::move(episodes);
+    spell.episodes.assign(episodes.begin(), episodes.end());
     EXPECT_TRUE(mode.Process(spell).grouped());
   }
 

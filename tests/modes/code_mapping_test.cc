@@ -28,7 +28,7 @@ TEST(NpocMapping, WritesTheNpocOfTheDominantServiceLine) {
     if (c.dominant != nullptr) record.SetValue("DominantServiceLine", c.dominant);
     if (c.suppliedNpoc != nullptr) record.SetValue("DominantNpoc", c.suppliedNpoc);
     EXPECT_TRUE(mapping.SetDominantNpoc(record));
-    const std::string* npoc = record.FindValue("DominantNpoc");
+    const FieldValue* npoc = record.FindValue("DominantNpoc");
     EXPECT_EQ(npoc == nullptr ? "-" : *npoc, c.npoc) << (c.dominant ? c.dominant : "(absent)");
     EXPECT_EQ(record.AllValues().at("DominantServiceLine"), c.dominant ? c.dominant : "");
   }
@@ -82,7 +82,8 @@ TEST(OutputCodeMapping, FinishedListIsConvertedAndSortedByByte) {
     FieldRecord episode;
     episode.SetList("ServiceLine", c.serviceLines);
     EXPECT_TRUE(mapping.FinishServiceLines(episode));
-    EXPECT_EQ(episode.AllLists().at("ServiceLine"), c.finished)
+    EXPECT_EQ(episode.AllLists().at("ServiceLine"),
+              kelda::FieldList(c.finished.begin(), c.finished.end()))
         << ::testing::PrintToString(c.serviceLines);
   }
 }

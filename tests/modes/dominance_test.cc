@@ -10,7 +10,7 @@ namespace kelda {
 namespace {
 
 const char* DominantOf(const FieldRecord& record) {
-  const std::string* value = record.FindValue("DominantServiceLine");
+  const FieldValue* value = record.FindValue("DominantServiceLine");
   return value == nullptr ? "-" : value->c_str();
 }
 

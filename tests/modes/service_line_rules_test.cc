@@ -20,8 +20,9 @@ class ServiceLineRulesTest : public ::testing::Test {
     EvaluationContext context;
     EXPECT_EQ(rules.Assign(episode, context), expected);
     EXPECT_FALSE(context.stopped());
-    const std::vector<std::string>* list = episode.FindList("ServiceLine");
-    return list == nullptr ? std::vector<std::string>{"(absent)"} : *list;
+    const FieldList* list = episode.FindList("ServiceLine");
+    if (list == nullptr) return {"(absent)"};
+    return std::vector<std::string>(list->begin(), list->end());
   }
 
   ReferenceData data;

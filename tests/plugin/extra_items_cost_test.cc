@@ -1,14 +1,10 @@
-// "ExtraEpisodeItems" costs what the answer needs: names without a field
-// type write nothing, so the time follows the request's size; typed names
-// make the answer episodes x names members long, so the time follows the
-// returned count. Each row grows a request eightfold and compares the time
-// per unit (request byte or returned character) with the small request's:
-// work growing with episodes x names would raise it some eightfold, and
-// the limit of 5 leaves room for a loaded machine.
-#include <algorithm>
-#include <chrono>
+// What "ExtraEpisodeItems" adds to an answer: names without a field type
+// write nothing, whatever their number; a typed name writes one member per
+// episode, so the answer grows by episodes x names members and no more.
+// That the time follows the request's size or the answer's (not episodes x
+// names) is measured by BM_ExtraEpisodeItems in bench/, never here: a timed
+// test would fail on a loaded machine.
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -27,60 +23,43 @@ std::string Request(int episodes, int names, const std::string& name) {
   return request + "]}";
 }
 
-struct Measured {
-  double seconds = 0;
-  uint32_t result = 0;
-};
-
-double Seconds(const std::string& request, std::vector<char>& buffer, uint32_t& result) {
-  const auto start = std::chrono::steady_clock::now();
-  result = CS_Process(0, request.c_str(), buffer.data(), static_cast<uint32_t>(buffer.size()));
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The fastest of several calls of each, taken in turn, so that load on the
-// machine that comes and goes meets both requests alike.
-std::pair<Measured, Measured> TimeBoth(const std::string& small, const std::string& large) {
+std::string Answer(const std::string& request) {
   static std::vector<char> buffer(1 << 22);
-  Measured best[2];
-  for (int run = 0; run < 9; ++run) {
-    for (int which = 0; which < 2; ++which) {
-      uint32_t result = 0;
-      const double seconds = Seconds(which == 0 ? small : large, buffer, result);
-      if (run == 0 || seconds < best[which].seconds) best[which] = Measured{seconds, result};
-    }
-  }
-  return {best[0], best[1]};
+  const uint32_t needed =
+      CS_Process(0, request.c_str(), buffer.data(), static_cast<uint32_t>(buffer.size()));
+  EXPECT_GT(needed, 0u);
+  EXPECT_LT(needed, buffer.size()) << "answer cut short";
+  return std::string(buffer.data(), needed == 0 ? 0 : needed - 1);
 }
 
-TEST(ExtraEpisodeItems, TimeFollowsTheRequestOrTheAnswerNotTheirProduct) {
+TEST(ExtraEpisodeItems, UntypedNamesWriteNothingTypedOnesAMemberPerEpisodeAndName) {
   ASSERT_TRUE(CS_Prepare(KELDA_SAMPLE_DATA_DIR));
   const struct {
     const char* what;
-    int episodes;
-    int names;
     const char* name;
-    bool perReturnedCharacter;  // else per request byte
+    std::size_t bytesPerEpisodeAndName;  // what one name adds to each episode
   } cases[] = {
-      {"untyped names", 1000, 4000, "NoSuchField", false},
-      {"untyped names as long as a typed one", 1000, 4000, "DGVQ", false},
-      {"typed names", 1000, 50, "Id", true},
+      {"an unknown name", "NoSuchField", 0},
+      {"an untyped name as long as a typed one", "DGVQ", 0},
+      {"a typed name", "Id", std::string(R"(,"Id":"E0")").size()},
   };
   for (const auto& c : cases) {
-    const std::string small = Request(c.episodes, c.names, c.name);
-    const std::string large =
-        Request(c.episodes * 8, c.perReturnedCharacter ? c.names : c.names * 8, c.name);
-    const auto [smallTime, largeTime] = TimeBoth(small, large);
-    ASSERT_GT(smallTime.result, 0u) << c.what;
-    ASSERT_GT(largeTime.result, 0u) << c.what;
-    const double smallUnits =
-        c.perReturnedCharacter ? smallTime.result : static_cast<double>(small.size());
-    const double largeUnits =
-        c.perReturnedCharacter ? largeTime.result : static_cast<double>(large.size());
-    const double growth = (largeTime.seconds / largeUnits) / (smallTime.seconds / smallUnits);
-    EXPECT_LT(growth, 5.0) << c.what << ": time per unit grew " << growth << "-fold ("
-                           << smallTime.seconds << " s for " << smallUnits << ", "
-                           << largeTime.seconds << " s for " << largeUnits << ")";
+    for (const auto& [episodes, names] : {std::pair{8, 50}, std::pair{64, 50}, std::pair{8, 400}}) {
+      const std::string plain = Answer(Request(episodes, 0, c.name));
+      const std::string extra = Answer(Request(episodes, names, c.name));
+      if (c.bytesPerEpisodeAndName == 0) {
+        EXPECT_EQ(extra, plain) << c.what << ", " << episodes << " episodes, " << names;
+        continue;
+      }
+      // Episode ids grow from "E0" to "E63": count the bytes each adds.
+      std::size_t added = 0;
+      for (int e = 0; e < episodes; ++e) {
+        added += static_cast<std::size_t>(names) *
+                 (c.bytesPerEpisodeAndName - 1 + std::to_string(e).size());
+      }
+      EXPECT_EQ(extra.size(), plain.size() + added)
+          << c.what << ", " << episodes << " episodes, " << names << " names";
+    }
   }
 }
 

@@ -45,7 +45,7 @@ TEST(RequestReader, FillsRecordsByMemberKind) {
   Spell spell;
   ASSERT_TRUE(ReadRequest(text, request, spell));
   EXPECT_EQ(request.group, "APC");
-  EXPECT_EQ(request.extraSpellItems, (std::vector<std::string>{"Id", "DGVP"}));
+  EXPECT_EQ(request.extraSpellItems, (FieldList{"Id", "DGVP"}));
   EXPECT_TRUE(request.extraEpisodeItems.empty());
 
   EXPECT_EQ(spell.fields.AllValues(),
@@ -59,16 +59,18 @@ TEST(RequestReader, FillsRecordsByMemberKind) {
   EXPECT_EQ(spell.resultRecord, &spell.fields);
 }
 
-std::string Joined(const std::vector<std::string>& items) {
+std::string Joined(const FieldList& items) {
   std::string out;
-  for (const std::string& item : items) out += (out.empty() ? "" : ",") + item;
+  for (const FieldValue& item : items) (out += out.empty() ? "" : ",") += item;
   return out;
 }
 
 std::string Dump(const FieldRecord& record) {
   std::string out;
-  for (const auto& value : record.AllValues()) out += value.first + "=" + value.second + ";";
-  for (const auto& list : record.AllLists()) out += list.first + "=[" + Joined(list.second) + "];";
+  for (const auto& value : record.AllValues()) out.append(value.first + "=" + value.second + ";");
+  for (const auto& list : record.AllLists()) {
+    ((out += list.first) += "=[") += Joined(list.second) + "];";
+  }
   return out;
 }
 
@@ -77,7 +79,7 @@ std::string ReadAndDump(const std::string& text) {
   Request request;
   Spell spell;
   if (!ReadRequest(text.c_str(), request, spell)) return "rejected";
-  std::string out = request.group + " extra[" + Joined(request.extraSpellItems) + "|" +
+  std::string out = std::string(request.group) + " extra[" + Joined(request.extraSpellItems) + "|" +
                     Joined(request.extraEpisodeItems) + "] spell{" + Dump(spell.fields) + "}";
   for (const FieldRecord& episode : spell.episodes) out += " {" + Dump(episode) + "}";
   return out;

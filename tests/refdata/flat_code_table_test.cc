@@ -156,6 +156,67 @@ TEST(FlatCodeMap, ClearEmptiesAndTheTableIsReusable) {
   EXPECT_EQ(map.at("5"), 50);
 }
 
+// Maps filled by dictionary ids answer exactly as maps filled by text: the
+// same entries in the same order, later ranks replacing earlier ones. They
+// keep no copy of their own, and a code added by text afterwards (as a tool
+// or test may) leaves the codes the map had and the dictionary intact.
+TEST(CodeDictionary, MapsFilledByIdAnswerAsMapsFilledByText) {
+  const std::vector<std::pair<std::string, int32_t>> rows[] = {
+      {{"K401", 1}, {"K402", 2}, {"K401", 7}, {"", 3}, {"A\0"s, 4}, {"A", 5}},
+      {{"K402", -1}, {"Z", 9}, {std::string(40, 'x'), 8}},
+      {},
+  };
+  CodeDictionary dictionary;
+  std::vector<FlatCodeMap> byId(std::size(rows));
+  std::vector<FlatCodeMap> byText(std::size(rows));
+  for (size_t m = 0; m < std::size(rows); ++m) {
+    for (const auto& [code, rank] : rows[m]) {
+      const uint32_t hash = HashCode(code);
+      byId[m].insert_or_assign_id(dictionary, dictionary.Intern(code, hash), hash, rank);
+      byText[m].insert_or_assign(code, rank);
+    }
+  }
+  // Ids are dense, in the order codes were first met, each code once.
+  const std::vector<std::string> distinct = {
+      "K401", "K402", "", "A\0"s, "A", "Z", std::string(40, 'x')};
+  ASSERT_EQ(dictionary.size(), distinct.size());
+  for (uint32_t id = 0; id < distinct.size(); ++id) {
+    EXPECT_EQ(dictionary.Text(id), distinct[id]);
+    EXPECT_EQ(dictionary.Find(distinct[id]), id);
+  }
+  EXPECT_EQ(dictionary.Find("K40"), CodeDictionary::kNoCode);
+
+  for (size_t m = 0; m < std::size(rows); ++m) {
+    EXPECT_EQ(byId[m], byText[m]) << m;
+    std::vector<std::pair<std::string, int32_t>> seenById, seenByText;
+    for (const auto& entry : byId[m]) seenById.emplace_back(entry.first, entry.second);
+    for (const auto& entry : byText[m]) seenByText.emplace_back(entry.first, entry.second);
+    EXPECT_EQ(seenById, seenByText) << m;
+    EXPECT_EQ(byId[m].codeBytes(), 0u) << m;
+  }
+  EXPECT_EQ(byId[0].textSource(), &dictionary);
+  EXPECT_EQ(byId[0].at("K401"), 7);
+  EXPECT_EQ(byId[0].count("K40"), 0u);
+
+  FlatCodeMap copy = byId[0];  // owns its codes, as does a code added by text
+  EXPECT_EQ(copy.textSource(), nullptr);
+  EXPECT_EQ(copy, byText[0]);
+  FlatCodeMap sharing = std::move(byId[1]);  // the same map: still the dictionary's codes
+  EXPECT_EQ(sharing.textSource(), &dictionary);
+  EXPECT_EQ(sharing, byText[1]);
+  copy["K403"] = 6;
+  EXPECT_EQ(copy.size(), byId[0].size() + 1);
+  for (const auto& entry : byId[0]) EXPECT_EQ(copy.at(entry.first), entry.second);
+  EXPECT_EQ(copy.at("K403"), 6);
+  EXPECT_EQ(byId[0], byText[0]);
+  EXPECT_EQ(dictionary.size(), distinct.size());
+  // A map with codes of its own takes dictionary codes by their text.
+  const uint32_t z = dictionary.Find("Z");
+  copy.insert_or_assign_id(dictionary, z, HashCode("Z"), 1);
+  EXPECT_EQ(copy.textSource(), nullptr);
+  EXPECT_EQ(copy.at("Z"), 1);
+}
+
 // Random codes over a small alphabet, so that many share prefixes and
 // differ in one byte, grown from empty through many rehashes; every step is
 // checked against the standard unordered map.

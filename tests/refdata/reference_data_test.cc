@@ -78,6 +78,20 @@ TEST_F(ReferenceDataLoad, RankCellsConvertAsSigned32BitOrGiveMinusOne) {
   }
 }
 
+// The loaded lists share one copy of each code; a code in several lists is
+// one dictionary entry.
+TEST_F(ReferenceDataLoad, CodeListsShareTheDictionarysCodes) {
+  DataFileTexts files = MinimalDataFiles();
+  files[kListsFile] = "Approach,Y531,1\nSite,Z943,1\nProcHier,K401,5\nOther,K401,2\nOther,Y531,\n";
+  ASSERT_TRUE(LoadWith(files).ok());
+  EXPECT_EQ(data_.codeDictionary.size(), 3u);
+  for (const char* name : {"Approach", "Site", "ProcHier", "Other"}) {
+    EXPECT_EQ(data_.codeLists.at(name).textSource(), &data_.codeDictionary) << name;
+  }
+  EXPECT_EQ(data_.codeLists.at("Other"), (CodeList{{"K401", 2}, {"Y531", -1}}));
+  EXPECT_EQ(data_.codeLists.at("ProcHier").at("K401"), 5);
+}
+
 TEST_F(ReferenceDataLoad, LaterRowsReplaceEarlierValues) {
   DataFileTexts files = MinimalDataFiles();
   files[kListsFile] += "ProcHier,K401,9\n";

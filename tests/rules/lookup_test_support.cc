@@ -54,7 +54,7 @@ std::vector<std::string> ErrorTexts(const FieldRecord& record) {
     EXPECT_EQ(error.code, kFreeTextCode);
     EXPECT_EQ(error.index, "");
     EXPECT_EQ(error.section, ErrorSection::Episode);
-    texts.push_back(error.field + ": " + error.text);
+    texts.emplace_back(error.field + ": " + error.text);
   }
   return texts;
 }
@@ -68,7 +68,7 @@ void ExpectConditionCases(const std::vector<ConditionCase>& cases) {
     EXPECT_FALSE(context.stopped());
     EXPECT_EQ(ErrorTexts(episode), row.errors);
     FieldRecord::ValueMap values = row.episode.AllValues();
-    for (const std::string& name : row.taken) values.try_emplace(name);
+    for (const std::string& name : row.taken) values.try_emplace(std::pmr::string(name));
     EXPECT_EQ(episode.AllValues(), values);
     EXPECT_EQ(episode.AllLists(), row.episode.AllLists());
   }

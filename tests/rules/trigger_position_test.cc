@@ -29,7 +29,7 @@ TEST(TriggerPosition, ReadsLeadingInteger) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
     int32_t value = 0;
-    EXPECT_EQ(ReadTriggerPosition(row.text, &value), TriggerPositionStatus::kRead);
+    EXPECT_EQ(ReadTriggerPosition(row.text.c_str(), &value), TriggerPositionStatus::kRead);
     EXPECT_EQ(value, row.value);
     EXPECT_EQ(TriggerPositionFailure(TriggerPositionStatus::kRead), nullptr);
   }

@@ -3,9 +3,9 @@
 namespace kelda_test {
 namespace {
 
-std::string ListText(const std::vector<std::string>& list) {
+std::string ListText(const kelda::FieldList& list) {
   std::string text = "[";
-  for (size_t i = 0; i < list.size(); ++i) text += (i == 0 ? "" : ",") + list[i];
+  for (size_t i = 0; i < list.size(); ++i) (text += i == 0 ? "" : ",") += list[i];
   return text + "]";
 }
 
@@ -14,8 +14,8 @@ std::string ListText(const std::vector<std::string>& list) {
 std::string FieldsText(const kelda::FieldRecord& record, std::initializer_list<const char*> names) {
   std::string text;
   for (const char* name : names) {
-    const std::string* value = record.FindValue(name);
-    const std::vector<std::string>* list = record.FindList(name);
+    const kelda::FieldValue* value = record.FindValue(name);
+    const kelda::FieldList* list = record.FindList(name);
     if (!text.empty()) text += ' ';
     text += std::string(name) + ':';
     if (value == nullptr && list == nullptr) text += '-';
@@ -26,12 +26,13 @@ std::string FieldsText(const kelda::FieldRecord& record, std::initializer_list<c
   return text;
 }
 
-std::string ErrorsText(const std::vector<kelda::FieldError>& errors) {
+std::string ErrorsText(const std::pmr::vector<kelda::FieldError>& errors) {
   std::string text;
   for (const kelda::FieldError& error : errors) {
     if (!text.empty()) text += "; ";
-    text += error.field + " " + std::to_string(error.code) + " '" + error.text + "' [" +
-            error.index + "] " + kelda::ErrorSectionName(error.section);
+    text.append(error.field).append(" ").append(std::to_string(error.code)).append(" '");
+    text.append(error.text).append("' [").append(error.index).append("] ");
+    text += kelda::ErrorSectionName(error.section);
   }
   return text;
 }

@@ -21,7 +21,7 @@ namespace kelda_test {
 std::string FieldsText(const kelda::FieldRecord& record, std::initializer_list<const char*> names);
 
 // "field code 'value' [index] section" per error, joined by "; ".
-std::string ErrorsText(const std::vector<kelda::FieldError>& errors);
+std::string ErrorsText(const std::pmr::vector<kelda::FieldError>& errors);
 
 }  // namespace kelda_test
 

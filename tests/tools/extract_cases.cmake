@@ -9,10 +9,12 @@ set(sample --data ${kelda_cli_sample_dir})
 # groups S2 as one spell.
 kelda_cli_case(extract_spell_apart_in_a_file ${real} ARGS group ${sample} extracts/interleaved.csv)
 file(WRITE ${tools_out}/apart-earlier.csv "an earlier result\n")
+file(WRITE ${tools_out}/apart-earlier.json "an earlier summary\n")
 kelda_cli_case(extract_spell_apart_keeps_an_earlier_result ${real}
-  ARGS group ${sample} -o ${tools_out}/apart-earlier.csv --rejects ${tools_out}/apart.rejects
-       extracts/interleaved.csv
+  ARGS group ${sample} -o ${tools_out}/apart-earlier.csv --summary ${tools_out}/apart-earlier.json
+       --rejects ${tools_out}/apart.rejects extracts/interleaved.csv
   FILES ${tools_out}/apart-earlier.csv=${tools_golden}/extract_spell_apart_keeps_an_earlier_result.kept
+        ${tools_out}/apart-earlier.json=${tools_golden}/extract_spell_apart_keeps_an_earlier_result.summary
         ${tools_out}/apart.rejects=${tools_golden}/extract_spell_apart_keeps_an_earlier_result.rejects)
 kelda_cli_case(extract_spell_apart_from_a_pipe ${real} ARGS group ${sample} --mode APC -
   STDIN ${tools_inputs}/extracts/interleaved.csv)

@@ -2,6 +2,7 @@
 // it, and how it explains a "{}" answer.
 #include "group_json_request.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -104,6 +105,74 @@ TEST(JsonRequestPreparer, PassesRewritesOrRefusesEachLine) {
     EXPECT_EQ(refusal, row.outcome == Outcome::Refused ? row.sent : std::string());
     EXPECT_EQ(Dump(notes), row.notes);
   }
+}
+
+TEST(JsonRequestPreparer, CountsTheSameWhetherTheLineIsWrittenAgainOrNot) {
+  // As it is the line is only scanned; with --mode it is parsed and
+  // written again. Both count alike.
+  const GroupSchema schema = PluginSchema();
+  const std::string line =
+      R"({"Group":"NAC","Spell":{"Id":5,"Episodes":[{"Id":"E1","Age":45,"SEX":true,)"
+      R"("Diagnosis":"I219","Procedure":["K401",4011,["x"]],"TRETSPEF":["100"],"MAINSPEF":{},)"
+      R"("Note":7},{"Id":"E2","Age":null,"Diagnosis":["I219"]}],"Episodes2":[{"Id":"E3"}]}})";
+  std::vector<std::string> counted;
+  for (const char* group : {"", "NAC"}) {
+    JsonRequestPreparer::Settings settings;
+    settings.group = group;
+    JsonRequestPreparer preparer(schema, settings);
+    std::string rewritten;
+    std::string refusal;
+    InputNotes notes;
+    preparer.Prepare(line, 0, "spells.jsonl", rewritten, refusal, notes);
+    counted.push_back(Dump(notes));
+  }
+  EXPECT_EQ(counted[0], counted[1]);
+  EXPECT_EQ(std::count(counted[0].begin(), counted[0].end(), '\n'), 8) << counted[0];
+}
+
+TEST(JsonRequestPreparer, ScanReadsTheFactsReadRequestFactsReads) {
+  // The scan of a line that goes as it is stands in for ReadRequestFacts;
+  // one workspace for every line, so nothing may carry over.
+  const GroupSchema schema = PluginSchema();
+  const JsonRequestPreparer preparer(schema, JsonRequestPreparer::Settings());
+  JsonRequestPreparer::Workspace workspace;
+  const char* const lines[] = {
+      R"({"Group":"APC","Spell":{"Id":"S1","Episodes":[{"Id":"E1"}]}})",
+      R"({"Spell":{"Episodes":[{"Id":"E1"}],"Id":"S2"},"Group":"NAC"})",
+      R"({"Spell":{"Group":"APC","Episodes":[{"Group":"x"}]}})",
+      R"({"Group":1,"Group":"NAC","Spell":{"Id":7,"Id":"S3"}})",
+      R"({"Group":"APC","Group":"NAC","Spell":{"Id":"S4","Id":"S5"}})",
+      R"({"Group":["APC"],"Other":{"Id":"X"},"Spell":[{"Id":"S6"}]})",
+      R"({"Spell":{"Id":"S7"},"Spell":{"Id":"S8"},"Group":"APC"})",
+      R"({"Spell":{},"Spell":{"Id":"S9"}})",
+      R"({"Group":"APC","Spell":{"Id":"S10")",  // cut short: what came before counts
+      R"({"Group":"APC","Spell":{"Id":"S11"}} trailing)",
+      R"([{"Group":"APC","Spell":{"Id":"S12"}}])",
+      R"({"Group":"A\u0050C","Spell":{"Id":"S\"13"}})",
+      "not json",
+      "",
+  };
+  for (const char* line : lines) {
+    std::string rewritten;
+    std::string refusal;
+    InputNotes notes;
+    ASSERT_EQ(preparer.Prepare(line, 0, "spells.jsonl", rewritten, refusal, notes, workspace),
+              JsonRequestPreparer::Outcome::AsIs)
+        << line;
+    ASSERT_NE(workspace.facts(), nullptr) << line;
+    const RequestFacts expected = ReadRequestFacts(line, true);
+    EXPECT_EQ(workspace.facts()->group, expected.group) << line;
+    EXPECT_EQ(workspace.facts()->spellId, expected.spellId) << line;
+  }
+  // A line that is written again is not scanned: its facts are not known.
+  JsonRequestPreparer::Settings withMode;
+  withMode.group = "NAC";
+  std::string rewritten;
+  std::string refusal;
+  InputNotes notes;
+  JsonRequestPreparer(schema, withMode)
+      .Prepare(lines[0], 0, "spells.jsonl", rewritten, refusal, notes, workspace);
+  EXPECT_EQ(workspace.facts(), nullptr);
 }
 
 TEST(ExplainInvalidRequest, SaysWhyALineIsNotAGroupingRequest) {

@@ -11,7 +11,7 @@ std::string DumpEpisode(const FieldRecord& episode) {
   out << "\nlists:";
   for (const auto& [name, list] : episode.AllLists()) {
     out << " " << name << "=[";
-    for (const std::string& value : list) out << value << ",";
+    for (const FieldValue& value : list) out << value << ",";
     out << "]";
   }
   out << "\nerrors:";

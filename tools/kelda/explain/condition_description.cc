@@ -34,13 +34,13 @@ bool UsesThreshold(ConditionType type) {
          type == ConditionType::SumListValues || type == ConditionType::SumDistinctValues;
 }
 
-std::string Quoted(const std::string& value) { return value.empty() ? "\"\"" : value; }
+std::string Quoted(std::string_view value) { return value.empty() ? "\"\"" : std::string(value); }
 
 // Positions are 1-based in the rule file and in these texts.
 using Window = kelda::ConditionWindow;
 
 // With `ranks`, each value in it shows its rank there.
-std::string ValuesText(const std::vector<std::string>& values, size_t begin, size_t end,
+std::string ValuesText(const kelda::FieldList& values, size_t begin, size_t end,
                        const kelda::CodeList* ranks = nullptr) {
   if (begin >= end) return "no value";
   std::string text;
@@ -55,7 +55,7 @@ std::string ValuesText(const std::vector<std::string>& values, size_t begin, siz
 }
 
 // The first value of the window that is a key of the list.
-std::string FirstListed(const std::string& field, const std::vector<std::string>& values,
+std::string FirstListed(const std::string& field, const kelda::FieldList& values,
                         const RuleCondition& condition) {
   const Window window = Window(condition, values.size());
   for (size_t i = window.begin; i < window.end; ++i) {
@@ -67,7 +67,7 @@ std::string FirstListed(const std::string& field, const std::vector<std::string>
   return field + " holds a listed code in the window";
 }
 
-std::string WindowSeen(const std::string& field, const std::vector<std::string>* values,
+std::string WindowSeen(const std::string& field, const kelda::FieldList* values,
                        const RuleCondition& condition, bool held) {
   if (values == nullptr) return "the episode has no " + field;
   const Window window = Window(condition, values->size());
@@ -90,11 +90,11 @@ std::string WindowSeen(const std::string& field, const std::vector<std::string>*
 }
 
 std::string TriggerSeen(const RuleCondition& condition, const FieldRecord& episode, bool held) {
-  const std::string* field = episode.FindValue(kelda::field_names::kGateTriggerField);
-  const std::string* position = episode.FindValue(kelda::field_names::kGateTriggerPos);
+  const kelda::FieldValue* field = episode.FindValue(kelda::field_names::kGateTriggerField);
+  const kelda::FieldValue* position = episode.FindValue(kelda::field_names::kGateTriggerPos);
   std::string seen = "GateTriggerField " + (field == nullptr ? "absent" : Quoted(*field)) +
                      ", GateTriggerPos " + (position == nullptr ? "absent" : Quoted(*position));
-  const std::vector<std::string>* values = episode.FindList(condition.dataItem);
+  const kelda::FieldList* values = episode.FindList(condition.dataItem);
   if (values != nullptr)
     seen += "; " + condition.dataItem + ": " + ValuesText(*values, 0, values->size());
   seen +=
@@ -140,7 +140,7 @@ std::string DescribeSeen(const RuleCondition& condition, const FieldRecord& epis
     case ConditionType::DataItemInList:
     case ConditionType::AllDataItemInList:
       if (kelda::FieldTypeOf(field) == kelda::FieldType::String) {
-        const std::string* value = episode.FindValue(field);
+        const kelda::FieldValue* value = episode.FindValue(field);
         if (value == nullptr) return "the episode has no " + field;
         return field + " " + Quoted(*value) + (held ? " is in the list" : " is not in the list");
       }
@@ -148,8 +148,7 @@ std::string DescribeSeen(const RuleCondition& condition, const FieldRecord& epis
         return field + " is not a field the conditions can read";
       }
       if (condition.type == ConditionType::AllDataItemInList && !held) {
-        const std::vector<std::string>* old =
-            episode.FindList(field, kelda::field_names::kOldSuffix);
+        const kelda::FieldList* old = episode.FindList(field, kelda::field_names::kOldSuffix);
         std::string seen = WindowSeen(field, episode.FindList(field), condition, held);
         if (old != nullptr) seen += "; " + WindowSeen(field + "Old", old, condition, held);
         return seen;
@@ -157,7 +156,7 @@ std::string DescribeSeen(const RuleCondition& condition, const FieldRecord& epis
       return WindowSeen(field, episode.FindList(field), condition, held);
     case ConditionType::DGVPInList:
     case ConditionType::NestedDGVPInList: {
-      const std::string* dgvp = episode.FindValue(kelda::field_names::kDgvp);
+      const kelda::FieldValue* dgvp = episode.FindValue(kelda::field_names::kDgvp);
       if (dgvp == nullptr) return "the episode has no DGVP";
       std::string seen = "DGVP " + Quoted(*dgvp);
       if (condition.type == ConditionType::DGVPInList) {

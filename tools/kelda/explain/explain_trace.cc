@@ -16,22 +16,22 @@ using kelda::GroupingStep;
 namespace names = kelda::field_names;
 
 std::string ValueOr(const FieldRecord& record, std::string_view name, const char* absent) {
-  const std::string* value = record.FindValue(name);
-  return value == nullptr ? absent : *value;
+  const kelda::FieldValue* value = record.FindValue(name);
+  return value == nullptr ? absent : std::string(*value);
 }
 
-std::string ListText(const std::vector<std::string>* values) {
+std::string ListText(const kelda::FieldList* values) {
   if (values == nullptr || values->empty()) return "none";
   std::string text;
-  for (const std::string& value : *values) text += (text.empty() ? "" : ", ") + value;
+  for (const kelda::FieldValue& value : *values) (text += text.empty() ? "" : ", ") += value;
   return text;
 }
 
 std::string ErrorText(const kelda::FieldError& error) {
-  std::string text = error.field;
-  if (!error.index.empty()) text += "[" + error.index + "]";
+  std::string text(error.field);
+  if (!error.index.empty()) ((text += "[") += error.index) += "]";
   text += ": ";
-  if (error.code == kelda::kFreeTextCode) return text + error.text;
+  if (error.code == kelda::kFreeTextCode) return text += error.text;
   const char* message = kelda::ErrorMessage(error.code);
   text += message == nullptr ? "code " + std::to_string(error.code) : std::string(message);
   if (!error.text.empty()) text += " (value \"" + error.text + "\")";
@@ -89,7 +89,7 @@ void ExplainTrace::ChecksRun(const FieldRecord& episode, TraceNode& into) {
     const kelda::FieldError& error = episode.errors[i];
     size_t found = at;
     while (found < checks.size() &&
-           (checks[found].field != error.field ||
+           (checks[found].field != std::string_view(error.field) ||
             (checks[found].blankAllowed && error.code == kelda::kBlankCode))) {
       ++found;
     }
@@ -297,8 +297,8 @@ void ExplainTrace::OnStep(GroupingStep step, const FieldRecord& record, bool pas
     }
     case GroupingStep::kServiceLinesAssigned: {
       EpisodeTrace& episode = episodes_.back();
-      const std::vector<std::string>* lines = record.FindList(names::kServiceLine);
-      if (lines != nullptr) episode.serviceLines = *lines;
+      const kelda::FieldList* lines = record.FindList(names::kServiceLine);
+      if (lines != nullptr) episode.serviceLines.assign(lines->begin(), lines->end());
       TraceNode rules = RulesNode(episode);
       NewErrors(record, rules);
       steps.push_back(std::move(rules));

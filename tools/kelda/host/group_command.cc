@@ -196,7 +196,7 @@ int RunGroup(const GroupOptions& options, const DataFolderServices& services) {
     }
     bool rejectsFailed = false;
     ReportStop(plan, settings.earlierProblems, stderr, stopped.get(), rejectsFailed);
-    outputs.DiscardResults();
+    outputs.DiscardAllButRejects();
     return outputs.Finish(rejectsFailed ? kUsageOrDataError : kInputProblems);
   }
   if (planned != kSuccess) return outputs.Finish(planned);

@@ -1,11 +1,14 @@
 #include "group_json_request.h"
 
+#include <cstring>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -64,6 +67,178 @@ bool IgnoredKind(const rapidjson::Value& value, bool list, InputNotes::Ignored& 
   return true;
 }
 
+enum class ScanFrame { Root, Spell, Episodes, Episode, List, Skip };
+
+// A workspace keeps the copy of a line up to this size for the next line.
+constexpr std::size_t kKeptLineBytes = std::size_t{1} << 20;
+
+}  // namespace
+
+// What a scan keeps from line to line: only its storage is reused.
+struct JsonRequestPreparer::Workspace::State {
+  rapidjson::Reader reader;
+  std::vector<char> text;  // the line, parsed in place
+  std::vector<ScanFrame> frames;
+  std::set<std::pair<std::string, InputNotes::Ignored>> ignored;
+  RequestFacts facts;
+  bool scanned = false;
+};
+
+JsonRequestPreparer::Workspace::Workspace() : state_(std::make_unique<State>()) {}
+JsonRequestPreparer::Workspace::~Workspace() = default;
+
+const RequestFacts* JsonRequestPreparer::Workspace::facts() const {
+  return state_->scanned ? &state_->facts : nullptr;
+}
+
+namespace {
+
+// Looks at a request that goes as it is, without building a document: the
+// root's "Group", the episodes, the members of the fields grouping reads
+// whose values the plug-in ignores, and the facts ReadRequestFacts reads
+// (the first "Group" of the root that is a string, the first "Id" of a
+// "Spell" object that is a string).
+class RequestScanner : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, RequestScanner> {
+ public:
+  using State = JsonRequestPreparer::Workspace::State;
+
+  // `fields`: the fields grouping reads, true for a list.
+  RequestScanner(const FieldNameIndex& fields, State& state) : fields_(fields), s_(state) {
+    s_.frames.clear();
+    s_.ignored.clear();
+    s_.facts.group.clear();
+    s_.facts.spellId.clear();
+  }
+
+  std::uint64_t episodes = 0;
+
+  bool StartObject() {
+    Take();
+    ScanFrame frame = ScanFrame::Skip;
+    if (s_.frames.empty()) {
+      frame = ScanFrame::Root;
+    } else if (Top() == ScanFrame::Root && KeyIs("Spell")) {
+      frame = ScanFrame::Spell;
+    } else if (Top() == ScanFrame::Episodes) {
+      frame = ScanFrame::Episode;
+      ++episodes;
+    } else {
+      Value(InputNotes::Ignored::Object);
+    }
+    Push(frame);
+    return true;
+  }
+  bool EndObject(rapidjson::SizeType) { return Pop(); }
+  bool StartArray() {
+    Take();
+    ScanFrame frame = ScanFrame::Skip;
+    const bool member = Top() == ScanFrame::Spell || Top() == ScanFrame::Episode;
+    if (Top() == ScanFrame::Spell && key_.size >= 8 && std::memcmp(key_.data, "Episodes", 8) == 0) {
+      frame = ScanFrame::Episodes;
+    } else if (member && Known() != nullptr) {
+      if (*Known()) {
+        frame = ScanFrame::List;
+        list_ = key_;
+      } else {
+        Value(InputNotes::Ignored::ListForSingle);
+      }
+    } else if (Top() == ScanFrame::List) {
+      s_.ignored.emplace(list_.Text(), InputNotes::Ignored::NonStringElements);
+    }
+    Push(frame);
+    return true;
+  }
+  bool EndArray(rapidjson::SizeType) { return Pop(); }
+  bool Key(const char* text, rapidjson::SizeType length, bool) {
+    key_ = View{text, length};
+    known_ = nullptr;
+    if (Top() == ScanFrame::Spell || Top() == ScanFrame::Episode)
+      known_ = fields_.Find(text, length);
+    awaiting_ = Awaiting::Nothing;
+    if (Top() == ScanFrame::Root && !haveGroup_ && KeyIs("Group")) awaiting_ = Awaiting::Group;
+    if (Top() == ScanFrame::Spell && !haveSpellId_ && KeyIs("Id")) awaiting_ = Awaiting::SpellId;
+    return true;
+  }
+  bool String(const char* text, rapidjson::SizeType length, bool) {
+    const Awaiting awaited = Take();
+    if (awaited == Awaiting::Group) {
+      s_.facts.group.assign(text, length);
+      haveGroup_ = true;
+    } else if (awaited == Awaiting::SpellId) {
+      s_.facts.spellId.assign(text, length);
+      haveSpellId_ = true;
+    }
+    if (Top() != ScanFrame::List && Known() != nullptr && *Known()) {
+      Value(InputNotes::Ignored::StringForList);
+    }
+    return true;
+  }
+  bool Null() {
+    Take();
+    return true;
+  }
+  bool Bool(bool) { return Scalar(InputNotes::Ignored::Boolean); }
+  bool Int(int) { return Scalar(InputNotes::Ignored::Number); }
+  bool Uint(unsigned) { return Scalar(InputNotes::Ignored::Number); }
+  bool Int64(std::int64_t) { return Scalar(InputNotes::Ignored::Number); }
+  bool Uint64(std::uint64_t) { return Scalar(InputNotes::Ignored::Number); }
+  bool Double(double) { return Scalar(InputNotes::Ignored::Number); }
+
+ private:
+  enum class Awaiting { Nothing, Group, SpellId };
+  // A name in the line, which is parsed in place and outlives the scan.
+  struct View {
+    const char* data = "";
+    std::size_t size = 0;
+    std::string Text() const { return std::string(data, size); }
+  };
+
+  bool KeyIs(const char* name) const {
+    return std::strlen(name) == key_.size && std::memcmp(name, key_.data, key_.size) == 0;
+  }
+
+  ScanFrame Top() const { return s_.frames.empty() ? ScanFrame::Skip : s_.frames.back(); }
+  void Push(ScanFrame frame) { s_.frames.push_back(frame); }
+  bool Pop() {
+    s_.frames.pop_back();
+    return true;
+  }
+  // The fact the value now read would be, once.
+  Awaiting Take() {
+    const Awaiting awaited = awaiting_;
+    awaiting_ = Awaiting::Nothing;
+    return awaited;
+  }
+  // The kind of the member `key` of the spell or an episode, when grouping
+  // reads it: true for a list. Looked up once, at its key: in an object a
+  // value always follows its own key.
+  const bool* Known() const {
+    if (Top() != ScanFrame::Spell && Top() != ScanFrame::Episode) return nullptr;
+    return known_;
+  }
+  void Value(InputNotes::Ignored kind) {
+    if (Known() != nullptr) s_.ignored.emplace(key_.Text(), kind);
+  }
+  bool Scalar(InputNotes::Ignored kind) {
+    Take();
+    if (Top() == ScanFrame::List) {
+      s_.ignored.emplace(list_.Text(), InputNotes::Ignored::NonStringElements);
+    } else {
+      Value(kind);
+    }
+    return true;
+  }
+
+  const FieldNameIndex& fields_;
+  State& s_;
+  View key_;
+  View list_;
+  Awaiting awaiting_ = Awaiting::Nothing;
+  const bool* known_ = nullptr;
+  bool haveGroup_ = false;
+  bool haveSpellId_ = false;
+};
+
 }  // namespace
 
 JsonRequestPreparer::JsonRequestPreparer(const GroupSchema& schema, Settings settings)
@@ -72,12 +247,49 @@ JsonRequestPreparer::JsonRequestPreparer(const GroupSchema& schema, Settings set
     fields_[field] = FieldKind{false, schema.HasLeadingZeros(field)};
   }
   for (const std::string& field : ListFieldsGroupingReads(schema)) fields_[field].list = true;
+  std::vector<std::pair<std::string, bool>> listFields;
+  for (const auto& field : fields_) listFields.emplace_back(field.first, field.second.list);
+  listFields_ = FieldNameIndex(listFields);
+}
+
+void JsonRequestPreparer::CountOverLimit(const std::string& mode, std::uint64_t episodes,
+                                         std::size_t input, const std::string& inputName,
+                                         InputNotes& notes) const {
+  const ModeSchema* known = schema_.Find(mode);
+  if (known != nullptr && known->maxEpisodes > 0 &&
+      episodes > static_cast<std::uint64_t>(known->maxEpisodes)) {
+    ++notes.overEpisodeLimit[std::make_tuple(input, inputName, mode, known->maxEpisodes)];
+  }
 }
 
 JsonRequestPreparer::Outcome JsonRequestPreparer::Prepare(
     const std::string& line, std::size_t input, const std::string& inputName,
-    std::string& rewritten, std::string& refusal, InputNotes& runNotes) const {
+    std::string& rewritten, std::string& refusal, InputNotes& notes) const {
+  Workspace workspace;
+  return Prepare(line, input, inputName, rewritten, refusal, notes, workspace);
+}
+
+JsonRequestPreparer::Outcome JsonRequestPreparer::Prepare(
+    const std::string& line, std::size_t input, const std::string& inputName,
+    std::string& rewritten, std::string& refusal, InputNotes& runNotes,
+    Workspace& workspace) const {
   const bool rewrite = !settings_.group.empty() || settings_.coerce || settings_.normaliser;
+  Workspace::State& state = *workspace.state_;
+  state.scanned = !rewrite;
+  if (!rewrite) {
+    // The facts are those read before any parse error, as a reader that
+    // stops at the error would have them.
+    RequestScanner scanner(listFields_, state);
+    state.text.assign(line.c_str(), line.c_str() + line.size() + 1);
+    rapidjson::InsituStringStream stream(state.text.data());
+    const bool parsed = !state.reader.Parse<rapidjson::kParseInsituFlag>(stream, scanner).IsError();
+    // The copy of a long line is not kept for the next one.
+    if (state.text.capacity() > kKeptLineBytes) std::vector<char>().swap(state.text);
+    if (!parsed) return Outcome::AsIs;
+    for (const auto& ignored : state.ignored) ++runNotes.ignoredValues[ignored];
+    CountOverLimit(state.facts.group, scanner.episodes, input, inputName, runNotes);
+    return Outcome::AsIs;
+  }
   char valueArena[16 * 1024];
   char parseArena[4 * 1024];
   rapidjson::MemoryPoolAllocator<> values(valueArena, sizeof valueArena);
@@ -195,11 +407,7 @@ JsonRequestPreparer::Outcome JsonRequestPreparer::Prepare(
     }
   }
   for (const auto& ignored : ignoredOnLine) ++notes.ignoredValues[ignored];
-  if (const ModeSchema* known = schema_.Find(mode)) {
-    if (known->maxEpisodes > 0 && episodes > static_cast<std::uint64_t>(known->maxEpisodes)) {
-      ++notes.overEpisodeLimit[std::make_tuple(input, inputName, mode, known->maxEpisodes)];
-    }
-  }
+  CountOverLimit(mode, episodes, input, inputName, notes);
   if (!notes.coerced.empty() || !notes.normalised.empty() || !notes.ignoredValues.empty() ||
       !notes.overEpisodeLimit.empty()) {
     runNotes.Merge(notes);

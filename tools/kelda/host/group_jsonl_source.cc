@@ -44,10 +44,9 @@ class JsonLinesSource : public SpellSource {
         continue;
       }
       if (IsBlank(work.request)) continue;
-      const std::string name = inputs_.name(current_);
       if (lines_->tooLong()) {
         problems.push_back(InputProblem::AtLine(
-            name, lines_->lineNumber(),
+            inputs_.name(current_), lines_->lineNumber(),
             "a line of " + std::to_string(lines_->lineBytes()) + " bytes, longer than " +
                 Size(plan_.maxLineBytes) + " (--max-line-bytes); skipped",
             work.request));

@@ -28,9 +28,11 @@ class GroupOutputs {
   OutputFile* rejects() { return rejects_.stream() != nullptr ? &rejects_ : nullptr; }
   OutputFile* errors() { return errors_.stream() != nullptr ? &errors_ : nullptr; }
 
-  // Leaves the results file as it was, whatever the status: for a run that
-  // stops before grouping anything.
-  void DiscardResults() { results_.Discard(); }
+  // Leaves every output but the rejects file as it was, whatever the
+  // status: for a run that stops before grouping anything.
+  void DiscardAllButRejects() {
+    for (OutputFile* file : {&results_, &summary_, &errors_}) file->Discard();
+  }
 
   // Finishes every output: committed when `status` is below 2, else
   // discarded. Returns `status`, or 2 when an output could not be finished

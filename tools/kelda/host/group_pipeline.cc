@@ -13,6 +13,7 @@
 // same order in a form they do see; they cost a few nanoseconds a batch.
 #include "group_pipeline.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -32,6 +33,7 @@
 #include "group_plugin_host.h"
 #include "group_request_extras.h"
 #include "group_request_mode.h"
+#include "group_response_counter.h"
 #include "group_spell_source.h"
 
 namespace kelda_tool {
@@ -46,7 +48,54 @@ using ArenaDocument =
     rapidjson::GenericDocument<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>,
                                rapidjson::MemoryPoolAllocator<>>;
 
-struct WorkBatch {
+// A document of one response at a time for the CSV and error rows, in a
+// block that grows to the largest response seen: once warm, parsing
+// allocates nothing. Values and the parse stack share the block.
+class ResponseDocumentSpace {
+ public:
+  ResponseDocumentSpace() { Grow(kFirstSize); }
+
+  // Parses `response` (left as it is) and calls `use` with the document,
+  // an empty object when the text does not parse.
+  template <typename Use>
+  void Parse(const char* response, Use&& use) {
+    {
+      ArenaDocument document(pool_.get(), kStackSize, pool_.get());
+      document.Parse(response);
+      if (document.HasParseError()) document.SetObject();
+      use(static_cast<const rapidjson::Value&>(document));
+    }
+    // Past the block the pool took chunks of the heap: a bigger block next
+    // time, up to a bound; the chunks of a larger response go back now.
+    const std::size_t needed = pool_->Capacity();
+    pool_->Clear();
+    if (needed > size_ && size_ < kLargestSize) Grow(std::min(2 * needed, kLargestSize));
+  }
+
+ private:
+  static constexpr std::size_t kFirstSize = 64 * 1024;
+  static constexpr std::size_t kLargestSize = std::size_t{1} << 20;
+  static constexpr std::size_t kStackSize = 4 * 1024;
+  static constexpr std::size_t kChunkSize = 64 * 1024;  // taken from the heap past the block
+
+  void Grow(std::size_t size) {
+    pool_.reset();
+    block_ = std::make_unique<char[]>(size);
+    size_ = size;
+    pool_ = std::make_unique<rapidjson::MemoryPoolAllocator<>>(block_.get(), size, kChunkSize,
+                                                               &chunks_);
+  }
+
+  rapidjson::CrtAllocator chunks_;
+  std::unique_ptr<char[]> block_;
+  std::size_t size_ = 0;
+  std::unique_ptr<rapidjson::MemoryPoolAllocator<>> pool_;
+};
+
+// A batch is worked on by one thread at a time but by many in turn; it
+// starts on a cache line of its own, so two threads on neighbouring batches
+// do not write to one line.
+struct alignas(64) WorkBatch {
   std::mutex handOver;            // held by the stage working on the batch
   std::vector<SpellWork> spells;  // the first `count` are this batch's
   std::size_t count = 0;
@@ -57,7 +106,11 @@ struct WorkBatch {
   // Kept columns (--keep-columns) a CSV input's header lacks, by input.
   std::vector<std::pair<std::size_t, std::string>> missingKept;
   GroupSummary summary;
+  // Scratch space of the grouping stage, kept from batch to batch.
   std::vector<char> response;
+  JsonRequestPreparer::Workspace requestSpace;
+  ResponseCounter counter;
+  std::unique_ptr<ResponseDocumentSpace> documentSpace;  // made when rows are written
 
   void Reset() {
     count = 0;
@@ -133,23 +186,28 @@ void AppendRows(const PipelineSettings& settings, const SpellWork& work,
   if (settings.errors != nullptr) AppendCsvErrorRows(response, spellId, batch.errors);
 }
 
-void GroupBatch(const PipelineSettings& settings, const JsonRequestPreparer& preparer,
-                WorkBatch& batch) {
+void GroupBatch(const PipelineSettings& settings, const std::vector<std::string>& inputNames,
+                const JsonRequestPreparer& preparer, WorkBatch& batch) {
   const InputPlan& plan = *settings.plan;
   const bool csv = plan.format == InputFormat::Csv;
+  // What the answer does not say: the mode, and for a spell that was not
+  // grouped, its Id.
+  const bool rows = settings.outputFormat == OutputFormat::Csv || settings.errors != nullptr;
+  if (rows && !batch.documentSpace) batch.documentSpace = std::make_unique<ResponseDocumentSpace>();
   std::string rewritten;
   for (std::size_t i = 0; i < batch.count; ++i) {
     SpellWork& work = batch.spells[i];
-    const std::string inputName = settings.inputs->name(work.input);
+    const std::string& inputName = inputNames[work.input];
     // The line as read stays in `work.request` for the rejects file.
     const std::string* sent = &work.request;
+    const RequestFacts* scanned = nullptr;
     if (csv) {
       work.request =
           BuildCsvRequest(plan.group, work.csvRows, plan.normaliser.get(), &batch.summary.notes);
     } else {
       std::string refusal;
       switch (preparer.Prepare(work.request, work.input, inputName, rewritten, refusal,
-                               batch.summary.notes)) {
+                               batch.summary.notes, batch.requestSpace)) {
         case JsonRequestPreparer::Outcome::Refused:
           batch.problems.push_back(
               InputProblem::AtLine(inputName, work.line, refusal, work.request));
@@ -159,6 +217,7 @@ void GroupBatch(const PipelineSettings& settings, const JsonRequestPreparer& pre
           sent = &rewritten;
           break;
         case JsonRequestPreparer::Outcome::AsIs:
+          scanned = batch.requestSpace.facts();
           break;
       }
     }
@@ -166,6 +225,7 @@ void GroupBatch(const PipelineSettings& settings, const JsonRequestPreparer& pre
     if (!settings.extraEpisodeItems.empty()) {
       withExtras = WithExtraEpisodeItems(*sent, settings.extraEpisodeItems);
       sent = &withExtras;
+      scanned = nullptr;
     }
     std::size_t length = GroupRequest(sent->c_str(), batch.response);
     if (settings.outputFormat == OutputFormat::JsonLines) {
@@ -173,28 +233,28 @@ void GroupBatch(const PipelineSettings& settings, const JsonRequestPreparer& pre
       batch.output += '\n';
     }
 
-    // The response is parsed in place; small documents need no heap.
-    char valueArena[16 * 1024];
-    char parseArena[2 * 1024];
-    rapidjson::MemoryPoolAllocator<> values(valueArena, sizeof valueArena);
-    rapidjson::MemoryPoolAllocator<> parse(parseArena, sizeof parseArena);
-    ArenaDocument response(&values, sizeof parseArena, &parse);
-    response.ParseInsitu(batch.response.data());
-    if (response.HasParseError()) response.SetObject();
-
-    // What the answer does not say: the mode, and for a spell that was not
-    // grouped, its Id.
-    const bool rows = settings.outputFormat == OutputFormat::Csv || settings.errors != nullptr;
-    const RequestFacts facts = plan.group.empty() || (rows && !csv)
-                                   ? ReadRequestFacts(*sent, rows && !csv)
-                                   : RequestFacts();
+    RequestFacts read;
+    const bool needFacts = plan.group.empty() || (rows && !csv);
+    if (needFacts && scanned == nullptr) {
+      read = ReadRequestFacts(*sent, rows && !csv);
+      scanned = &read;
+    }
+    static const RequestFacts kNoFacts;
+    const RequestFacts& facts = needFacts ? *scanned : kNoFacts;
+    // The rows read a document of the response; the summary counts it in
+    // place afterwards, which spoils the text.
+    if (rows) {
+      batch.documentSpace->Parse(batch.response.data(), [&](const rapidjson::Value& response) {
+        AppendRows(settings, work, response, facts, batch);
+      });
+    }
     std::uint64_t invalidBefore = batch.summary.invalidRequests;
-    batch.summary.CountResponse(response, plan.group.empty() ? facts.group : plan.group);
+    batch.counter.Count(batch.response.data(), plan.group.empty() ? facts.group : plan.group,
+                        batch.summary);
     if (batch.summary.invalidRequests != invalidBefore) {
       batch.problems.push_back(InputProblem::AtLine(
           inputName, work.line, "not a grouping request: " + ExplainInvalidRequest(*sent), *sent));
     }
-    if (rows) AppendRows(settings, work, response, facts, batch);
   }
 }
 
@@ -233,6 +293,10 @@ PipelineOutcome RunGroupPipeline(const PipelineSettings& settings) {
   std::uint64_t keptColumnProblems = 0;  // counted by the write stage
 
   SpellReader reader(settings);
+  std::vector<std::string> inputNames;
+  for (std::size_t input = 0; input < settings.inputs->size(); ++input) {
+    inputNames.push_back(settings.inputs->name(input));
+  }
   JsonRequestPreparer::Settings preparing;
   preparing.group = settings.plan->group;
   preparing.coerce = settings.plan->coerce;
@@ -265,7 +329,7 @@ PipelineOutcome RunGroupPipeline(const PipelineSettings& settings) {
   };
   auto group = [&](WorkBatch* batch) -> WorkBatch* {
     std::lock_guard<std::mutex> working(batch->handOver);
-    GroupBatch(settings, preparer, *batch);
+    GroupBatch(settings, inputNames, preparer, *batch);
     return batch;
   };
   auto write = [&](WorkBatch* batch) {

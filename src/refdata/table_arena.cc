@@ -1,0 +1,34 @@
+#include "refdata/table_arena.h"
+
+#include <cstdint>
+
+namespace kelda {
+
+void* TableArena::Allocate(size_t bytes, size_t alignment) {
+  if (bytes == 0) bytes = 1;
+  const size_t padding = (alignment - reinterpret_cast<uintptr_t>(next_) % alignment) % alignment;
+  if (next_ == nullptr || padding + bytes > left_) {
+    // A large request gets a block of its own, leaving the current block's
+    // rest for later small ones.
+    if (bytes > kBlockBytes / 4) {
+      blocks_.emplace_back(new char[bytes]);
+      return blocks_.back().get();
+    }
+    blocks_.emplace_back(new char[kBlockBytes]);
+    next_ = blocks_.back().get();
+    left_ = kBlockBytes;
+    return Allocate(bytes, alignment);
+  }
+  char* const result = next_ + padding;
+  next_ = result + bytes;
+  left_ -= padding + bytes;
+  return result;
+}
+
+void TableArena::Release() {
+  blocks_.clear();
+  next_ = nullptr;
+  left_ = 0;
+}
+
+}  // namespace kelda
