@@ -190,8 +190,6 @@ void GroupBatch(const PipelineSettings& settings, const std::vector<std::string>
                 const JsonRequestPreparer& preparer, WorkBatch& batch) {
   const InputPlan& plan = *settings.plan;
   const bool csv = plan.format == InputFormat::Csv;
-  // What the answer does not say: the mode, and for a spell that was not
-  // grouped, its Id.
   const bool rows = settings.outputFormat == OutputFormat::Csv || settings.errors != nullptr;
   if (rows && !batch.documentSpace) batch.documentSpace = std::make_unique<ResponseDocumentSpace>();
   std::string rewritten;
@@ -233,6 +231,8 @@ void GroupBatch(const PipelineSettings& settings, const std::vector<std::string>
       batch.output += '\n';
     }
 
+    // What the answer does not say: the mode, and for a spell that was not
+    // grouped, its Id. The scan of a line sent as it is read them already.
     RequestFacts read;
     const bool needFacts = plan.group.empty() || (rows && !csv);
     if (needFacts && scanned == nullptr) {
