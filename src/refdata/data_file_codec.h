@@ -6,7 +6,7 @@
 namespace kelda {
 
 // Whole-text encipherment of a data file, for the data tool and tests; the
-// plug-in itself only deciphers, chunk by chunk (EncryptedCsvReader).
+// plug-in itself only deciphers, just ahead of the rows it reads (DecipheredCsv).
 
 // The byte that fills the last 8-byte block. A quote character adds nothing
 // to any field: after a final line feed the filler makes a row of one empty

@@ -335,15 +335,24 @@ TEST(FlatCodeTable, CodesCraftedAgainstTheUnseededHashDoNotPileUp) {
   if (HashSeed() == 0) GTEST_SKIP() << "KELDA_HASH_SEED=0 asks for the unseeded hash";
   // 20,000 codes whose unseeded hashes share their low 16 bits: unseeded,
   // all of them would start probing at the same slot.
+  // The same for the code dictionary of a load, and for a list filled from
+  // it by ids.
   constexpr uint32_t kCodes = 20000;
   FlatCodeSet crafted;
+  CodeDictionary dictionary;
+  FlatCodeMap byId;
   for (uint32_t i = 1; i <= kCodes; ++i) {
     const std::string code = CodeWithUnseededHash(i << 16);
     ASSERT_EQ(SeededHashCode(code, 0), i << 16);
     crafted.insert(code);
+    const uint32_t hash = HashCode(code);
+    byId.insert_or_assign_id(dictionary, dictionary.Intern(code, hash), hash, 1);
   }
   ASSERT_EQ(crafted.size(), kCodes);
+  ASSERT_EQ(dictionary.size(), kCodes);
   EXPECT_LT(crafted.longestProbe(), 200u);
+  EXPECT_LT(dictionary.longestProbe(), 200u);
+  EXPECT_LT(byId.longestProbe(), 200u);
 }
 
 }  // namespace
