@@ -73,10 +73,10 @@ class ResponseDocumentSpace {
   }
 
  private:
-  static constexpr std::size_t kFirstSize = 64 * 1024;
+  static constexpr std::size_t kFirstSize = std::size_t{64} << 10;
   static constexpr std::size_t kLargestSize = std::size_t{1} << 20;
-  static constexpr std::size_t kStackSize = 4 * 1024;
-  static constexpr std::size_t kChunkSize = 64 * 1024;  // taken from the heap past the block
+  static constexpr std::size_t kStackSize = std::size_t{4} << 10;
+  static constexpr std::size_t kChunkSize = std::size_t{64} << 10;  // taken from the heap past the block
 
   void Grow(std::size_t size) {
     pool_.reset();
