@@ -1,6 +1,8 @@
 #include "refdata/table_arena.h"
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 namespace kelda {
 
@@ -10,11 +12,14 @@ void* TableArena::Allocate(size_t bytes, size_t alignment) {
   if (next_ == nullptr || padding + bytes > left_) {
     // A large request gets a block of its own, leaving the current block's
     // rest for later small ones.
+    // Owned before it is filed, so a list that cannot grow frees it.
     if (bytes > kBlockBytes / 4) {
-      blocks_.emplace_back(new char[bytes]);
+      std::unique_ptr<char[]> block(new char[bytes]);
+      blocks_.push_back(std::move(block));
       return blocks_.back().get();
     }
-    blocks_.emplace_back(new char[kBlockBytes]);
+    std::unique_ptr<char[]> block(new char[kBlockBytes]);
+    blocks_.push_back(std::move(block));
     next_ = blocks_.back().get();
     left_ = kBlockBytes;
     return Allocate(bytes, alignment);
