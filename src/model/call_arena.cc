@@ -12,7 +12,7 @@ constexpr size_t kHeaderBytes = 2 * alignof(std::max_align_t);
 
 char* AlignUp(char* pointer, size_t alignment) {
   const auto address = reinterpret_cast<uintptr_t>(pointer);
-  return reinterpret_cast<char*>((address + alignment - 1) & ~(uintptr_t{alignment} - 1));
+  return pointer + ((uintptr_t{0} - address) & (uintptr_t{alignment} - 1));
 }
 
 }  // namespace

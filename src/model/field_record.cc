@@ -73,6 +73,7 @@ FieldRecord& FieldRecord::operator=(const FieldRecord& other) {
   return *this;
 }
 
+// NOLINTNEXTLINE(performance-noexcept-move-constructor): see the declaration
 FieldRecord& FieldRecord::operator=(FieldRecord&& other) {
   if (this == &other) return *this;
   const bool nodesMove = get_allocator() == other.get_allocator();

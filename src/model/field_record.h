@@ -52,7 +52,8 @@ class FieldRecord {
   FieldRecord(const FieldRecord& other);
   FieldRecord(FieldRecord&& other) noexcept;
   FieldRecord& operator=(const FieldRecord& other);
-  FieldRecord& operator=(FieldRecord&& other);
+  // Not noexcept: between records of different arenas a move copies.
+  FieldRecord& operator=(FieldRecord&& other);  // NOLINT(performance-noexcept-move-constructor)
 
   allocator_type get_allocator() const { return values.get_allocator(); }
 

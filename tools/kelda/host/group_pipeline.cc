@@ -76,7 +76,8 @@ class ResponseDocumentSpace {
   static constexpr std::size_t kFirstSize = std::size_t{64} << 10;
   static constexpr std::size_t kLargestSize = std::size_t{1} << 20;
   static constexpr std::size_t kStackSize = std::size_t{4} << 10;
-  static constexpr std::size_t kChunkSize = std::size_t{64} << 10;  // taken from the heap past the block
+  static constexpr std::size_t kChunkSize = std::size_t{64}
+                                            << 10;  // taken from the heap past the block
 
   void Grow(std::size_t size) {
     pool_.reset();
