@@ -173,6 +173,7 @@ void BM_GroupResponseCount(benchmark::State& state, bool sax) {
   const auto& responses = WorkloadResponses();
   const auto& requests = kelda_bench::WorkloadRequests();
   std::vector<std::string> modes;
+  modes.reserve(requests.size());
   for (const std::string& request : requests) {
     modes.push_back(kelda_tool::ReadRequestFacts(request, false).group);
   }

@@ -7,7 +7,8 @@
 #
 #   bench/input_memory.sh [SIZE] [WORK]
 #
-# Not part of the test command: a full run writes and reads about 9 GiB.
+# Not part of the test command: a full run writes and reads about 11 GiB
+# and takes about half an hour on 4 threads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 size=${1:-$((1 << 30))}
@@ -40,7 +41,7 @@ file() {
   echo "$path"
 }
 
-echo "== $(uname -srm); $(nproc) cores; $size bytes a shape; --jobs $jobs; commit $(git rev-parse --short HEAD)"
+echo "== $(uname -srm); $(nproc) cores; $size bytes a shape; --jobs $jobs; commit $(git rev-parse --short HEAD); load average $(cut -d' ' -f1-3 /proc/loadavg)"
 group=("$kelda" group --data "$data" -q --jobs "$jobs" -o /dev/null)
 
 input=$(file sorted)
@@ -61,6 +62,8 @@ measure "csv, one spell apart (pipe)" bash -c \
 
 measure "csv, unclosed_quote (pipe)" bash -c \
   "$shapes unclosed_quote $size | $(printf '%q ' "${group[@]}") --mode APC --temp-dir $work -"
+measure "csv, one line of the whole size (pipe)" bash -c \
+  "$shapes csv_one_line $size | $(printf '%q ' "${group[@]}") --mode APC --temp-dir $work -"
 for shape in unclosed_quote empty_ids semicolons; do
   input=$(file "$shape")
   measure "csv, $shape" "${group[@]}" "$input"
@@ -75,3 +78,6 @@ rm -f "$input"
 input=$(file one_line jsonl)
 measure "jsonl, one line of the whole size" "${group[@]}" "$input"
 rm -f "$input"
+measure "jsonl, one line of the whole size (pipe)" bash -c \
+  "$shapes one_line $size | $(printf '%q ' "${group[@]}") -"
+echo "== done; load average $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -12,6 +12,7 @@ Shapes (CSV rows are APC episodes the sample data groups):
   semicolons      CSV separated by ";"
   numbers         JSON lines with "Age":45 (a number) and "Diagnosis":"I219"
   one_line        one JSON line of SIZE bytes
+  csv_one_line    CSV whose second row is one line of SIZE bytes, the rows after it sorted
 """
 import sys
 
@@ -54,6 +55,15 @@ def main():
                 % (spell + i, spell + i, spell + i) for i in range(1000))
             spell += 1000
             written += len(block)
+            out.write(block)
+        return
+    if shape == "csv_one_line":
+        out.write(HEADER + row(0, 1) + "S000000000,E0,")
+        chunk = "x" * (1 << 20)
+        for _ in range(size >> 20):
+            out.write(chunk)
+        out.write("\n")
+        for block in csv_rows(1 << 20):
             out.write(block)
         return
     sep = ";" if shape == "semicolons" else ","

@@ -6,7 +6,8 @@
 #   - CS_Process against the RapidJSON DOM floor and the simdjson On-Demand
 #     floor, APC and NAC spells, and heap allocations per call (kelda_bench,
 #     ROUNDS runs one after the other, medians of the rounds' ratios);
-#   - CS_Prepare against deciphering and splitting the six files;
+#   - CS_Prepare against deciphering the six files and splitting them into
+#     cell views (and into rows of strings);
 #   - kelda group's thread scaling (bench/group_scaling.sh, when present);
 #   - the 32-bit DLL under Wine: CS_Process against the same floor, cross
 #     compiled, beside the same harness built natively; peak private memory
@@ -79,7 +80,7 @@ fi
 } | tee "$out/machine.txt"
 
 filter='BM_Process/(apc|nac)$|BM_ParseAndWrite(Simdjson)?Floor/(apc|nac)$'
-filter+='|BM_ProcessAllocations/(apc|nac)$|BM_Prepare|BM_DecipherAndSplitRows'
+filter+='|BM_ProcessAllocations/(apc|nac)$|BM_Prepare|BM_DecipherAndSplit'
 for round in $(seq 1 "$rounds"); do
   step "kelda_bench, round $round of $rounds"
   "$build/bench/kelda_bench" --release "$release/" --benchmark_color=false \
@@ -89,8 +90,8 @@ for round in $(seq 1 "$rounds"); do
 done
 
 if [ -x bench/group_scaling.sh ]; then
-  step "kelda group thread scaling (bench/group_scaling.sh)"
-  KELDA_BENCH_BUILD=$build KELDA_BENCH_RELEASE=$release bench/group_scaling.sh 2>&1 |
+  step "kelda group thread scaling (bench/group_scaling.sh, $rounds rounds)"
+  ROUNDS=$rounds bench/group_scaling.sh "$release/" "$workload" "$build/tools/kelda/kelda" 2>&1 |
     tee "$out/group_scaling.txt" || echo "bench/group_scaling.sh failed: see above"
 else
   echo "no bench/group_scaling.sh: kelda group's thread scaling not measured" |
@@ -192,12 +193,13 @@ for kind in ("apc", "nac"):
         print(f"| heap allocations per CS_Process call after warm-up, {kind.upper()} | "
               f"{worst:.1f} (largest of the rounds) | 0 | {'met' if worst == 0 else 'MISSED'} |")
 prepare_ms = [seconds(r["BM_Prepare"]) * 1e3 for r in rounds if "BM_Prepare" in r]
-split_ms = [seconds(r["BM_DecipherAndSplitRows"]) * 1e3 for r in rounds
-            if "BM_DecipherAndSplitRows" in r]
-if prepare_ms and split_ms:
-    print(ratio_row(f"CS_Prepare / decipher and split the six files "
-                    f"({statistics.median(prepare_ms):.0f} / {statistics.median(split_ms):.0f} ms)",
-                    "BM_Prepare", "BM_DecipherAndSplitRows", "<= 1.8x"))
+for floor, what, target in (("BM_DecipherAndSplitCells", "into cell views", "<= 1.8x"),
+                            ("BM_DecipherAndSplitRows", "into rows of strings", None)):
+    floor_ms = [seconds(r[floor]) * 1e3 for r in rounds if floor in r]
+    if prepare_ms and floor_ms:
+        print(ratio_row(f"CS_Prepare / decipher the six files and split them {what} "
+                        f"({statistics.median(prepare_ms):.0f} / {statistics.median(floor_ms):.0f} ms)",
+                        "BM_Prepare", floor, target))
 
 def results(name):
     """The RESULT lines of a harness's output, by kind."""
@@ -281,4 +283,16 @@ for key, label in (("RESULT", "threads that group and exit"),
         print(f"| 32-bit process under Wine, private memory over {t['threads']} {label} "
               f"({t['calls_per_thread']} calls each) | {t['private_kib_after_warmup']} -> "
               f"{t['private_kib_end']} KiB, {growth:.1f} bytes a thread | {target} | {verdict} |")
+
+path = os.path.join(out, "group_scaling.txt")
+if os.path.exists(path):
+    lines = [line.rstrip() for line in open(path)]
+    table = [line for line in lines if line.startswith("|")]
+    print()
+    if table:
+        print("kelda group (bench/group_scaling.sh, medians; \"bin\" 0 is this build's kelda):\n")
+        print("\n".join(table))
+    else:
+        print("\n".join(lines[-3:]))
+    print()
 EOF

@@ -255,6 +255,7 @@ int main(int argc, char** argv) {
   Measure("apc", plugin, workload, workload.apc, rounds);
   Measure("nac", plugin, workload, workload.nac, rounds);
   std::vector<double> heap;
+  heap.reserve(static_cast<std::size_t>(rounds));
   for (int round = 0; round < rounds; ++round) heap.push_back(HeapPairNanoseconds());
   std::printf("RESULT heap rounds=%d ns_per_malloc_free=%.1f\n", rounds, Median(heap));
   return 0;

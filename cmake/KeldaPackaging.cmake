@@ -10,6 +10,13 @@
 function(kelda_windows_package_files)
   file(READ ${PROJECT_SOURCE_DIR}/packaging/README.txt readme)
   string(REPLACE "@KELDA_PACKAGE_VERSION@" "${PROJECT_VERSION}" readme "${readme}")
+  # The Debian source package libcsv-3.dll was built from, as windows-deps.sh
+  # recorded it ("libcsv 3.0.3+dfsg-6").
+  set(libcsv_source "libcsv")
+  if(KELDA_WINDOWS_DEPS_SOURCE_DIR AND EXISTS ${KELDA_WINDOWS_DEPS_SOURCE_DIR}/debian-source-package)
+    file(STRINGS ${KELDA_WINDOWS_DEPS_SOURCE_DIR}/debian-source-package libcsv_source LIMIT_COUNT 1)
+  endif()
+  string(REPLACE "@KELDA_LIBCSV_SOURCE_PACKAGE@" "${libcsv_source}" readme "${readme}")
   # Notepad before Windows 10 shows a file of LF line ends as one line.
   string(REPLACE "\n" "\r\n" readme "${readme}")
   file(WRITE ${PROJECT_BINARY_DIR}/packaging/README.txt "${readme}")

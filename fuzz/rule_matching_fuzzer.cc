@@ -133,7 +133,7 @@ FieldRecord ReadEpisode(kelda_fuzz::FuzzInput& input) {
     if ((lists >> f & 1) == 0) continue;
     auto& values = episode.TakeList(kListFields[f]);
     const int count = input.Byte() % 6;
-    for (int i = 0; i < count; ++i) values.push_back(Pick(input, kCodes));
+    for (int i = 0; i < count; ++i) values.emplace_back(Pick(input, kCodes));
   }
   const uint8_t values = input.Byte();
   for (int f = 0; f < 4; ++f) {

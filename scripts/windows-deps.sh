@@ -99,6 +99,8 @@ cp "$libcsv_src/COPYING.LESSER" "$libcsv_src/debian/copyright" "$prefix/share/li
 # packaging, and the Debian source package it came from.
 tar -C "$(dirname "$libcsv_src")" --exclude="$(basename "$libcsv_src")/debian" \
   -cJf "$prefix/share/src/$(basename "$libcsv_src").tar.xz" "$(basename "$libcsv_src")"
+libcsv_version=$(sed -n 's/^Version: //p' "$deps"/src/libcsv_*.dsc | head -n1)
+printf 'libcsv %s\n' "$libcsv_version" >"$prefix/share/src/debian-source-package"
 
 # oneTBB: only the tbb library, static; SSE2 is what its 32-bit atomics need.
 step "oneTBB $(basename "$onetbb_src")"

@@ -31,7 +31,8 @@
  * reading the previous release have finished, and frees it: while it loads,
  * the old and the new release are both in memory. In the 32-bit DLL on a
  * national-scale release (20 MB of data files) one preparation peaked at
- * 45 MB of private memory and a reload, with both releases alive, at 66 MB.
+ * about 45 MB of private memory and a reload, with both releases alive, at
+ * about 55 MB.
  *
  * Buffers: the host owns every buffer. CS_Process and CS_GetSchema write a
  * NUL-terminated JSON text into `buffer` and never write outside

@@ -228,8 +228,8 @@ void RuleSetMatcher::AppendMatches(FieldRecord& episode, EvaluationContext& cont
 
 void RuleSetMatcher::ChooseCandidates(const FieldRecord& episode, Candidates& candidates) const {
   CandidateSet& chosen = candidates.chosen;
-  const FieldValue* triggerField = episode.FindValue(kGateTriggerField);
-  const FieldValue* triggerPos = episode.FindValue(kGateTriggerPos);
+  const FieldValue* triggerField = episode.FindValue(FieldId::kGateTriggerField);
+  const FieldValue* triggerPos = episode.FindValue(FieldId::kGateTriggerPos);
   int32_t trigger = 0;
   const bool positionUsable =
       triggerPos != nullptr &&
@@ -277,7 +277,7 @@ void RuleSetMatcher::WalkCandidates(FieldRecord& episode, const Candidates& cand
   const CandidateSet& chosen = candidates.chosen;
   // Values change only by creating the trigger fields, so a change of count
   // tells that "GateTriggerField" may exist now.
-  bool noTrigger = episode.FindValue(kGateTriggerField) == nullptr;
+  bool noTrigger = episode.FindValue(FieldId::kGateTriggerField) == nullptr;
   size_t valueCount = episode.valueCount();
   uint32_t matchedRule = UINT32_MAX;                    // Match tries no further entry of this rule
   const size_t entryWords = WordsFor(entries_.size());  // outputs follow the entries
@@ -291,14 +291,14 @@ void RuleSetMatcher::WalkCandidates(FieldRecord& episode, const Candidates& cand
       const EntryInfo& info = entries_[index];
       if (info.rule == matchedRule) continue;
       if (const RuleOutput* output = TryEntry(episode, info, candidates, context)) {
-        episode.AppendToList(kServiceLine, output->code);
+        episode.AppendToList(FieldId::kServiceLine, output->code);
         matchedRule = info.rule;
       }
       invariant.Check(episode);
       if (context.stopped()) return;
       if (noTrigger && episode.valueCount() != valueCount) {
         valueCount = episode.valueCount();
-        noTrigger = episode.FindValue(kGateTriggerField) == nullptr;
+        noTrigger = episode.FindValue(FieldId::kGateTriggerField) == nullptr;
       }
     }
   }

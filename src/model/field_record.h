@@ -1,6 +1,7 @@
 #ifndef KELDA_MODEL_FIELD_RECORD_H_
 #define KELDA_MODEL_FIELD_RECORD_H_
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "model/field_error.h"
+#include "model/field_id.h"
 
 namespace kelda {
 
@@ -30,7 +32,9 @@ using FieldList = std::pmr::vector<std::pmr::string>;
 //    output field. Code that takes a field changes the answer.
 //  - Set, Append: writes, creating the field when absent.
 // Fields are never removed. Pointers and references into the record stay
-// valid while fields are added.
+// valid while fields are added. A known field (FieldId) may be named by its
+// id: the record resolves each name once, when the field is created, and
+// reaches known fields by id without comparing names.
 //
 // Everything the record holds lives in its memory resource (the call's
 // arena while grouping).
@@ -43,20 +47,12 @@ class FieldRecord {
   FieldRecord() : FieldRecord(allocator_type()) {}
   explicit FieldRecord(const allocator_type& allocator)
       : errors(allocator), values(allocator), lists(allocator) {}
-  FieldRecord(const FieldRecord& other, const allocator_type& allocator)
-      : success(other.success),
-        errors(other.errors, allocator),
-        values(other.values, allocator),
-        lists(other.lists, allocator) {}
-  FieldRecord(FieldRecord&& other, const allocator_type& allocator)
-      : success(other.success),
-        errors(std::move(other.errors), allocator),
-        values(std::move(other.values), allocator),
-        lists(std::move(other.lists), allocator) {}
-  FieldRecord(const FieldRecord&) = default;
-  FieldRecord(FieldRecord&&) = default;
-  FieldRecord& operator=(const FieldRecord&) = default;
-  FieldRecord& operator=(FieldRecord&&) = default;
+  FieldRecord(const FieldRecord& other, const allocator_type& allocator);
+  FieldRecord(FieldRecord&& other, const allocator_type& allocator);
+  FieldRecord(const FieldRecord& other);
+  FieldRecord(FieldRecord&& other) noexcept;
+  FieldRecord& operator=(const FieldRecord& other);
+  FieldRecord& operator=(FieldRecord&& other);
 
   allocator_type get_allocator() const { return values.get_allocator(); }
 
@@ -72,6 +68,13 @@ class FieldRecord {
   FieldValue& TakeValue(std::string_view name);
   FieldList& TakeList(std::string_view name);
 
+  const FieldValue* FindValue(FieldId id) const { return knownValues[Slot(id)]; }
+  const FieldList* FindList(FieldId id) const { return knownLists[Slot(id)]; }
+  FieldValue& TakeValue(FieldId id);
+  FieldList& TakeList(FieldId id);
+  void SetValue(FieldId id, std::string_view value) { TakeValue(id).assign(value); }
+  void AppendToList(FieldId id, std::string_view value) { TakeList(id).emplace_back(value); }
+
   void SetValue(std::string_view name, std::string_view value);
   void SetList(std::string_view name, const std::vector<std::string>& list);
   void AppendToList(std::string_view name, std::string_view value);
@@ -82,8 +85,20 @@ class FieldRecord {
   const ListMap& AllLists() const { return lists; }
 
  private:
+  static size_t Slot(FieldId id) { return static_cast<size_t>(id); }
+  // The entry of `name`, created empty when absent.
+  FieldValue& ValueEntry(std::string_view name);
+  FieldList& ListEntry(std::string_view name);
+  // The known fields' entries again, after the maps were copied.
+  void IndexKnownFields();
+  // Takes over `other`'s index when its nodes moved here, else rebuilds it.
+  void TakeIndexOrRebuild(FieldRecord& other, bool nodesMoved);
+
   ValueMap values;
   ListMap lists;
+  // The entries of the known fields that exist, by id; null for the others.
+  std::array<FieldValue*, kFieldIdCount> knownValues{};
+  std::array<FieldList*, kFieldIdCount> knownLists{};
 };
 
 }  // namespace kelda

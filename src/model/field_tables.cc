@@ -1,5 +1,7 @@
 #include "model/field_tables.h"
 
+#include "model/field_id.h"
+
 namespace kelda {
 namespace {
 
@@ -29,6 +31,30 @@ constexpr TypedField kFieldTypes[] = {
     {"ServiceLine", FieldType::StringArray},
     {"TRETSPEF", FieldType::String},
 };
+
+struct TypeTable {
+  FieldType types[kFieldIdCount];
+  bool allKnown;
+};
+
+constexpr TypeTable MakeTypeTable() {
+  TypeTable table{{}, true};
+  for (size_t id = 0; id < kFieldIdCount; ++id) table.types[id] = FieldType::None;
+  for (const TypedField& field : kFieldTypes) {
+    bool found = false;
+    for (size_t id = 0; id < kFieldIdCount; ++id) {
+      if (FieldName(static_cast<FieldId>(id)) == field.name) {
+        table.types[id] = field.type;
+        found = true;
+      }
+    }
+    if (!found) table.allKnown = false;
+  }
+  return table;
+}
+
+constexpr TypeTable kTypes = MakeTypeTable();
+static_assert(kTypes.allKnown, "every typed field is a known field");
 
 constexpr FieldAttribute kAge[] = {
     {"required", "true"}, {"persistOnCopy", "true"}, {"default", "25"}};
@@ -92,12 +118,11 @@ constexpr ModeAttributedField kModeFieldAttributes[] = {
 }  // namespace
 
 FieldType FieldTypeOf(std::string_view name) {
-  // Rule evaluation asks for every condition, so candidates are narrowed by
-  // length before any bytes are compared.
-  for (const auto& entry : kFieldTypes) {
-    if (entry.name.size() == name.size() && entry.name == name) return entry.type;
-  }
-  return FieldType::None;
+  // Rule evaluation asks for every condition: every typed name is a known
+  // field, so its id finds the type without comparing names one by one.
+  FieldId id;
+  if (!FindFieldId(name, &id)) return FieldType::None;
+  return kTypes.types[static_cast<size_t>(id)];
 }
 
 AttributeList FieldAttributesFor(std::string_view mode, std::string_view field) {

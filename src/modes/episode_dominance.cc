@@ -16,7 +16,7 @@ bool EpisodeDominance::Prepare(const ReferenceData& data) {
 
 bool EpisodeDominance::ChooseDominant(FieldRecord& episode) const {
   if (ranks_ == nullptr) return false;
-  const FieldList* serviceLines = episode.FindList(field_names::kServiceLine);
+  const FieldList* serviceLines = episode.FindList(FieldId::kServiceLine);
   if (serviceLines == nullptr) return false;
   // Strictly greater: the first of equal ranks wins and -1 never does.
   int32_t best = -1;
@@ -24,7 +24,7 @@ bool EpisodeDominance::ChooseDominant(FieldRecord& episode) const {
     auto found = ranks_->find(code);
     if (found != ranks_->end() && found->second > best) {
       best = found->second;
-      episode.SetValue(field_names::kDominantServiceLine, code);
+      episode.SetValue(FieldId::kDominantServiceLine, code);
     }
   }
   return best >= 0;

@@ -71,15 +71,16 @@ void NacProcessor::GroupEpisode(FieldRecord& episode, EvaluationContext& context
   if (context.stopped()) return;
   if (trace != nullptr) trace->OnStep(GroupingStep::kServiceLinesAssigned, episode, true);
   if (assigned) {
-    episode.SetValue(field_names::kDominantServiceLine,
-                     episode.TakeList(field_names::kServiceLine).front());
+    episode.SetValue(FieldId::kDominantServiceLine,
+                     episode.TakeList(FieldId::kServiceLine).front());
   }
   if (trace != nullptr) trace->OnStep(GroupingStep::kEpisodeDominantChosen, episode, assigned);
   npocMapping.SetDominantNpoc(episode);
   if (trace != nullptr) trace->OnStep(GroupingStep::kEpisodeNpocSet, episode, true);
-  const FieldValue* dominant = episode.FindValue(field_names::kDominantServiceLine);
-  if (dominant != nullptr && !dominant->empty()) {
-    episode.SetValue(field_names::kDominantServiceLine, kServiceLinePrefix + *dominant);
+  // Prefixed in place, in the record's memory.
+  if (episode.FindValue(FieldId::kDominantServiceLine) != nullptr) {
+    FieldValue& dominant = episode.TakeValue(FieldId::kDominantServiceLine);
+    if (!dominant.empty()) dominant.insert(0, kServiceLinePrefix);
   }
   outputCodeMapping.MapDominantServiceLine(episode);
   if (trace != nullptr) trace->OnStep(GroupingStep::kEpisodeOutputCodeMapped, episode, true);

@@ -7,9 +7,9 @@ namespace kelda {
 
 bool NpocMapping::SetDominantNpoc(FieldRecord& record) const {
   if (npocs_ == nullptr) return false;
-  const FieldValue& serviceLine = record.TakeValue(field_names::kDominantServiceLine);
+  const FieldValue& serviceLine = record.TakeValue(FieldId::kDominantServiceLine);
   auto found = FindByText(*npocs_, serviceLine);
-  if (found != npocs_->end()) record.SetValue(field_names::kDominantNpoc, found->second);
+  if (found != npocs_->end()) record.SetValue(FieldId::kDominantNpoc, found->second);
   return true;
 }
 

@@ -10,7 +10,7 @@ namespace kelda {
 
 bool OutputCodeMapping::MapDominantServiceLine(FieldRecord& record) const {
   if (outputCodes_ == nullptr) return false;
-  FieldValue& serviceLine = record.TakeValue(field_names::kDominantServiceLine);
+  FieldValue& serviceLine = record.TakeValue(FieldId::kDominantServiceLine);
   auto found = FindByText(*outputCodes_, serviceLine);
   if (found != outputCodes_->end()) serviceLine.assign(found->second);
   return true;
@@ -19,7 +19,7 @@ bool OutputCodeMapping::MapDominantServiceLine(FieldRecord& record) const {
 bool OutputCodeMapping::FinishServiceLines(FieldRecord& episode) const {
   if (outputCodes_ == nullptr) return false;
   // Taken: from here on the episode reports the list, empty if need be.
-  FieldList& serviceLines = episode.TakeList(field_names::kServiceLine);
+  FieldList& serviceLines = episode.TakeList(FieldId::kServiceLine);
   for (FieldValue& code : serviceLines) {
     auto found = FindByText(*outputCodes_, code);
     if (found != outputCodes_->end()) code.assign(found->second);

@@ -17,8 +17,8 @@ bool ProcedureHierarchy::Prepare(const ReferenceData& data) {
 bool ProcedureHierarchy::DeriveDgvp(FieldRecord& episode) const {
   if (procHier_ == nullptr) return false;
   // Both taken: rules read them, and "DGVP" is reported when asked for.
-  const FieldList& procedures = episode.TakeList(field_names::kProcedure);
-  FieldValue& dgvp = episode.TakeValue(field_names::kDgvp);
+  const FieldList& procedures = episode.TakeList(FieldId::kProcedure);
+  FieldValue& dgvp = episode.TakeValue(FieldId::kDgvp);
   // Strictly greater: the first of equal ranks wins and -1 never does.
   int32_t best = -1;
   for (const FieldValue& code : procedures) {

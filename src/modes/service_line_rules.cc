@@ -34,7 +34,7 @@ bool ServiceLineRules::Assign(FieldRecord& episode, EvaluationContext& context) 
     matcher_.AppendMatches(episode, context);
   }
   if (context.stopped()) return false;
-  return !episode.TakeList(field_names::kServiceLine).empty();
+  return !episode.TakeList(FieldId::kServiceLine).empty();
 }
 
 }  // namespace kelda

@@ -19,13 +19,13 @@ bool SpellDominance::ChooseDominant(Spell& spell) const {
   // Strictly greater: the first of equal ranks wins and -1 never does.
   int32_t best = -1;
   for (const FieldRecord& episode : spell.episodes) {
-    const FieldList* serviceLines = episode.FindList(field_names::kServiceLine);
+    const FieldList* serviceLines = episode.FindList(FieldId::kServiceLine);
     if (serviceLines == nullptr) continue;
     for (const FieldValue& code : *serviceLines) {
       auto found = ranks_->find(code);
       if (found != ranks_->end() && found->second > best) {
         best = found->second;
-        spell.fields.SetValue(field_names::kDominantServiceLine, code);
+        spell.fields.SetValue(FieldId::kDominantServiceLine, code);
       }
     }
   }

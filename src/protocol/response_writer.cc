@@ -1,6 +1,7 @@
 #include "protocol/response_writer.h"
 
 #include "model/error_messages.h"
+#include "model/field_id.h"
 #include "model/field_names.h"
 #include "model/field_tables.h"
 
@@ -52,18 +53,39 @@ void WriteErrors(const std::pmr::vector<FieldError>& errors, ErrorSection listSe
   writer.EndArray();
 }
 
-void WriteTypedField(std::string_view name, FieldType type, const FieldRecord& record,
-                     JsonWriter& writer) {
-  switch (type) {
+// A field known by id is reached without comparing names.
+struct OutputName {
+  std::string_view name;
+  FieldType type;
+  bool known;
+  FieldId id;
+};
+
+OutputName OutputNameOf(std::string_view name) {
+  OutputName output{name, FieldTypeOf(name), false, FieldId::kId};
+  output.known = FindFieldId(name, &output.id);
+  return output;
+}
+
+const FieldValue* FindValueOf(const OutputName& output, const FieldRecord& record) {
+  return output.known ? record.FindValue(output.id) : record.FindValue(output.name);
+}
+
+const FieldList* FindListOf(const OutputName& output, const FieldRecord& record) {
+  return output.known ? record.FindList(output.id) : record.FindList(output.name);
+}
+
+void WriteTypedField(const OutputName& output, const FieldRecord& record, JsonWriter& writer) {
+  switch (output.type) {
     case FieldType::String:
-      if (const FieldValue* value = record.FindValue(name)) {
-        WriteKey(writer, name);
+      if (const FieldValue* value = FindValueOf(output, record)) {
+        WriteKey(writer, output.name);
         WriteString(writer, *value);
       }
       break;
     case FieldType::StringArray:
-      if (const FieldList* list = record.FindList(name)) {
-        WriteKey(writer, name);
+      if (const FieldList* list = FindListOf(output, record)) {
+        WriteKey(writer, output.name);
         writer.StartArray();
         for (const auto& item : *list) WriteString(writer, item);
         writer.EndArray();
@@ -74,30 +96,27 @@ void WriteTypedField(std::string_view name, FieldType type, const FieldRecord& r
   }
 }
 
-// Field names with their types, looked up once per response; names without
-// a type are dropped, since they write nothing in any record.
-struct TypedName {
-  std::string_view name;
-  FieldType type;
-};
-using TypedNames = std::pmr::vector<TypedName>;
+// Output field names with their types and ids, looked up once per
+// response; names without a type are dropped, since they write nothing in
+// any record.
+using OutputNames = std::pmr::vector<OutputName>;
 
 template <typename Names>
-void AppendTypedNames(const Names& names, TypedNames& typed) {
+void AppendOutputNames(const Names& names, OutputNames& outputs) {
   for (const auto& name : names) {
-    const FieldType type = FieldTypeOf(name);
-    if (type != FieldType::None) typed.push_back(TypedName{name, type});
+    const OutputName output = OutputNameOf(name);
+    if (output.type != FieldType::None) outputs.push_back(output);
   }
 }
 
-void WriteFields(const TypedNames& names, const FieldRecord& record, JsonWriter& writer) {
-  for (const TypedName& name : names) WriteTypedField(name.name, name.type, record, writer);
+void WriteFields(const OutputNames& names, const FieldRecord& record, JsonWriter& writer) {
+  for (const OutputName& name : names) WriteTypedField(name, record, writer);
 }
 
 }  // namespace
 
 void WriteField(std::string_view name, const FieldRecord& record, JsonWriter& writer) {
-  WriteTypedField(name, FieldTypeOf(name), record, writer);
+  WriteTypedField(OutputNameOf(name), record, writer);
 }
 
 void WriteResponseMembers(const Spell& spell, const Request& request, const OutputFields* grouped,
@@ -105,23 +124,24 @@ void WriteResponseMembers(const Spell& spell, const Request& request, const Outp
   writer.Key("Success");
   writer.Bool(spell.resultRecord->success);
   WriteErrors(spell.fields.errors, ErrorSection::Spell, writer);
-  TypedNames episodeOutputs(spell.memory());
+  const OutputName id = OutputNameOf(field_names::kId);
+  OutputNames episodeOutputs(spell.memory());
   if (grouped != nullptr) {
-    WriteField(field_names::kId, spell.fields, writer);
-    TypedNames spellOutputs(spell.memory());
-    AppendTypedNames(*grouped->spellFields, spellOutputs);
-    AppendTypedNames(request.extraSpellItems, spellOutputs);
+    WriteTypedField(id, spell.fields, writer);
+    OutputNames spellOutputs(spell.memory());
+    AppendOutputNames(*grouped->spellFields, spellOutputs);
+    AppendOutputNames(request.extraSpellItems, spellOutputs);
     WriteFields(spellOutputs, *spell.resultRecord, writer);
     // The mode's episode fields, then the extra items, as one list for
     // every episode.
-    AppendTypedNames(*grouped->episodeFields, episodeOutputs);
-    AppendTypedNames(request.extraEpisodeItems, episodeOutputs);
+    AppendOutputNames(*grouped->episodeFields, episodeOutputs);
+    AppendOutputNames(request.extraEpisodeItems, episodeOutputs);
   }
   writer.Key("Episodes");
   writer.StartArray();
   for (const auto& episode : spell.episodes) {
     writer.StartObject();
-    WriteField(field_names::kId, episode, writer);
+    WriteTypedField(id, episode, writer);
     writer.Key("Success");
     writer.Bool(episode.success);
     WriteErrors(episode.errors, ErrorSection::Episode, writer);

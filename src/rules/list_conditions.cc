@@ -33,7 +33,7 @@ bool CodeToGroupLookup::DataItemInList(FieldRecord& episode, const RuleCondition
 }
 
 bool CodeToGroupLookup::DGVPInList(FieldRecord& episode, const RuleCondition& condition) const {
-  const FieldValue* dgvp = episode.FindValue(field_names::kDgvp);
+  const FieldValue* dgvp = episode.FindValue(FieldId::kDgvp);
   if (dgvp == nullptr) {
     AddMissingDgvpError(episode, condition.dataItem);
     return false;

@@ -60,8 +60,8 @@ bool CodeToGroupLookup::NestedDataItemInList(const FieldRecord& episode,
 
 bool CodeToGroupLookup::NestedDGVPInList(FieldRecord& episode,
                                          const RuleCondition& condition) const {
-  const FieldValue* dgvp = episode.FindValue(field_names::kDgvp);
-  const FieldList* procedures = episode.FindList(field_names::kProcedure);
+  const FieldValue* dgvp = episode.FindValue(FieldId::kDgvp);
+  const FieldList* procedures = episode.FindList(FieldId::kProcedure);
   if (dgvp == nullptr || procedures == nullptr) {
     AddMissingDgvpError(episode, condition.dataItem);
     return false;

@@ -21,12 +21,12 @@ const FieldList* ValuesAfterTrigger(FieldRecord& episode, const RuleCondition& c
   if (FieldTypeOf(condition.dataItem) != FieldType::StringArray) return nullptr;
   const FieldList* values = episode.FindList(condition.dataItem);
   if (values == nullptr) return nullptr;
-  if (std::string_view(episode.TakeValue(field_names::kGateTriggerField)) != condition.dataItem) {
+  if (std::string_view(episode.TakeValue(FieldId::kGateTriggerField)) != condition.dataItem) {
     return nullptr;
   }
   int32_t trigger = 0;
   const TriggerPositionStatus status =
-      ReadTriggerPosition(episode.TakeValue(field_names::kGateTriggerPos).c_str(), &trigger);
+      ReadTriggerPosition(episode.TakeValue(FieldId::kGateTriggerPos).c_str(), &trigger);
   if (status != TriggerPositionStatus::kRead) {
     context.Stop(TriggerPositionFailure(status));
     return nullptr;

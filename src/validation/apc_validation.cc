@@ -19,7 +19,7 @@ constexpr FieldRuleRow kApcRules[] = {
 };
 
 FieldError MissingSpellId() {
-  return FieldError(std::string(field_names::kId), "", kBlankCode, ErrorSection::Spell);
+  return FieldError(field_names::kId, "", kBlankCode, ErrorSection::Spell);
 }
 
 }  // namespace
@@ -30,9 +30,9 @@ std::unique_ptr<EpisodeValidator> MakeApcValidator(const ReferenceData& data) {
 
 bool CheckApcSpell(Spell& spell) {
   // Taken: a spell without "Id" reports it as "".
-  const FieldValue& spellId = spell.fields.TakeValue(field_names::kId);
+  const FieldValue& spellId = spell.fields.TakeValue(FieldId::kId);
   for (FieldRecord& episode : spell.episodes) {
-    const FieldValue* ownId = episode.FindValue(field_names::kSpellId);
+    const FieldValue* ownId = episode.FindValue(FieldId::kSpellId);
     const bool blank = ownId != nullptr ? ownId->empty() : spellId.empty();
     if (blank) episode.errors.push_back(MissingSpellId());
   }
@@ -44,14 +44,13 @@ bool CheckApcEpisode(const EpisodeValidator* validator, FieldRecord& episode) {
   bool ok = validator->Validate(episode);
 
   // Both taken: the episode reports them from here on, empty if need be.
-  const FieldList& diagnoses = episode.TakeList(field_names::kDiagnosis);
+  const FieldList& diagnoses = episode.TakeList(FieldId::kDiagnosis);
   if (diagnoses.empty() || diagnoses.front().empty()) {
-    episode.errors.emplace_back(std::string(field_names::kDiagnosis), "", 0, kBlankCode);
+    episode.errors.emplace_back(field_names::kDiagnosis, "", 0, kBlankCode);
     ok = false;
   }
-  if (episode.TakeValue(field_names::kProcodet).empty()) {
-    episode.errors.emplace_back(std::string(field_names::kProcodet), "", kBlankCode,
-                                ErrorSection::Episode);
+  if (episode.TakeValue(FieldId::kProcodet).empty()) {
+    episode.errors.emplace_back(field_names::kProcodet, "", kBlankCode, ErrorSection::Episode);
     ok = false;
   }
   return ok;

@@ -26,9 +26,8 @@ bool CheckNacEpisode(const EpisodeValidator* validator, FieldRecord& episode) {
   if (validator == nullptr) return false;
   const bool ok = validator->Validate(episode);
   // Taken: the episode reports it from here on, empty if need be.
-  if (episode.TakeValue(field_names::kProcodet).empty()) {
-    episode.errors.emplace_back(std::string(field_names::kProcodet), "", kBlankCode,
-                                ErrorSection::Episode);
+  if (episode.TakeValue(FieldId::kProcodet).empty()) {
+    episode.errors.emplace_back(field_names::kProcodet, "", kBlankCode, ErrorSection::Episode);
     return false;
   }
   return ok;

@@ -32,9 +32,14 @@ done
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for runtime in libtbb12 libstdc++6; do
+for runtime in libtbb12 libcsv3 libstdc++6; do
   grep -q "$runtime" <<<"$depends" || { echo "Depends lacks $runtime" >&2; failed=1; }
 done
+# kelda parses CSV with the system's libcsv.
+if ! readelf -d "$work/deb/usr/bin/kelda" | grep -q 'NEEDED.*libcsv\.so\.3'; then
+  echo "kelda does not link libcsv.so.3" >&2
+  failed=1
+fi
 if grep -q -- '-dev' <<<"$depends"; then
   echo "Depends names a development package" >&2
   failed=1

@@ -25,6 +25,8 @@ for path in KELDA_2223.dll kelda.exe libcsv-3.dll README.txt include/kelda/kelda
 done
 compgen -G 'licenses/libcsv/libcsv-*.tar.xz' >/dev/null || { echo "no libcsv source" >&2; failed=1; }
 grep -q $'\r$' README.txt || { echo "README.txt lacks CRLF line ends" >&2; failed=1; }
+grep -q "source package libcsv [0-9]" README.txt ||
+  { echo "README.txt does not name libcsv's Debian source package and version" >&2; failed=1; }
 
 imports() { i686-w64-mingw32-objdump -p "$1" | sed -n 's/^\tDLL Name: //p' | tr '\n' ' '; }
 for binary in KELDA_2223.dll kelda.exe libcsv-3.dll; do
@@ -37,6 +39,10 @@ for binary in KELDA_2223.dll kelda.exe libcsv-3.dll; do
       *) echo "$binary imports $dll" >&2; failed=1 ;;
     esac
   done
+done
+# kelda.exe loads both beside it: the plug-in, and libcsv, which parses CSV.
+for dll in KELDA_2223.dll libcsv-3.dll; do
+  grep -qw "$dll" <<<"$(imports kelda.exe)" || { echo "kelda.exe does not import $dll" >&2; failed=1; }
 done
 
 # The two summaries agree but for the times and the spelling of the paths

@@ -2,7 +2,11 @@
 // so that every cell, quote and line break falls across chunks somewhere.
 #include "group_csv_reader.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -119,6 +123,45 @@ TEST(CsvReader, ReadsRecordsAndSkipsOnlyWhatIsMalformed) {
        {"problem row 1 line 1: a record longer than 20 bytes (--max-line-bytes), skipped; "
         "reading resumes at line 2",
         "row 2 line 2 <" + std::string(15, 'q') + ">", "row 3 line 3 <c> <d>"}},
+      {"spaces are data, also around tabs and after the last delimiter",
+       " a \t\t b\t \n\tx\t\n",
+       '\t',
+       kLarge,
+       {"row 1 line 1 < a > <> < b> < >", "row 2 line 2 <> <x> <>"}},
+      {"pipes, a quoted delimiter, quoted empty cells",
+       "a|\"b|c\"|\"\"\n\"\"|\"\"\n",
+       '|',
+       kLarge,
+       {"row 1 line 1 <a> <b|c> <>", "row 2 line 2 <> <>"}},
+      {"line breaks in quoted cells are kept as written and counted; blank lines at the end are no "
+       "rows",
+       "\"a\r\nb\",\"c\rd\"\r\ne,f\r\n\r\n\n",
+       ',',
+       kLarge,
+       {"row 1 line 1 <a\r\nb> <c\rd>", "row 2 line 4 <e> <f>"}},
+      {"a space after a closing quote is text after it",
+       "\"a\" ,b\nc\n",
+       ',',
+       kLarge,
+       {"problem row 1 line 1: text after the closing quote of a quoted cell; the row is skipped",
+        "row 2 line 2 <c>"}},
+      {"a stray quote in a record of several lines resumes at its second line",
+       "\"x\ny\",a\"b\nc\n",
+       ',',
+       kLarge,
+       {"problem row 1 line 1: a quote inside a cell that does not begin with one; reading "
+        "resumes at line 2",
+        "problem row 2 line 2: a quote inside a cell that does not begin with one; the row is "
+        "skipped",
+        "row 3 line 3 <c>"}},
+      {"a record of many tiny cells is bounded by their count",
+       "a\n" + std::string(1 << 17, ',') + "\nb\n",
+       ',',
+       kLarge,
+       {"row 1 line 1 <a>",
+        "problem row 2 line 2: a record of more than 65536 cells (--max-line-bytes), skipped; "
+        "reading resumes at line 3",
+        "row 3 line 3 <b>"}},
   };
   for (const auto& row : cases) {
     for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{7}, kLarge}) {
@@ -173,18 +216,222 @@ TEST(CsvReader, ReadsAgainFromAFileRatherThanHoldingASkippedRecord) {
             "the input; reading resumes at line 3");
 }
 
-TEST(CsvReader, RawTextIsTheRecordAsWritten) {
-  std::string path = WriteTemporary("raw.csv", "a,\"b\"\"c\"\r\n" + std::string(3000, 'z') + "\n");
-  InputFile input;
-  std::string error;
-  ASSERT_TRUE(input.Open(path, error));
-  CsvReader reader(input, CsvReader::Settings());
+// A pipe: read once, never again.
+class PipeSource : public ByteSource {
+ public:
+  explicit PipeSource(std::string text) : text_(std::move(text)) {}
+  std::size_t Read(char* data, std::size_t size) override {
+    std::size_t got = std::min(size, text_.size() - at_);
+    std::memcpy(data, text_.data() + at_, got);
+    at_ += got;
+    return got;
+  }
+
+ private:
+  std::string text_;
+  std::size_t at_ = 0;
+};
+
+std::size_t OpenDescriptors() {
+#ifdef __linux__
+  std::size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+#else
+  return 0;
+#endif
+}
+
+TEST(CsvReader, FromAPipeKeepsWhatItMustReadAgainInATemporaryFile) {
+  // Quotes that close only at the next record's quote, a quoted cell over
+  // the limit and one still open at the end, each met again inside what is
+  // read again after the one before. From a pipe, with little kept in
+  // memory, the reader gives what it gives from text it can go back in,
+  // loses no row, and its temporary file is gone with it.
+  std::string rows;
+  for (int i = 0; rows.size() < (std::size_t{1} << 18); ++i) {
+    rows += "S" + std::to_string(i) + ",E" + std::to_string(i) + "\n";
+  }
+  const std::string content = "SpellId,Id\nA,\"open\n" + rows + "B,\"x\n" + rows + "C,\"" +
+                              std::string(1 << 16, 'q') + "\n" + rows + "D,\"end\n" + rows;
+  CsvReader::Settings settings;
+  settings.maxRecordBytes = std::size_t{300} << 10;
+  settings.chunkSize = 1000;
+  settings.heldInMemory = 4096;
+  settings.temporaryFolder = ::testing::TempDir();
+  auto read = [&](ByteSource& source, bool& spilled) {
+    CsvReader reader(source, settings);
+    std::vector<std::string> seen;
+    CsvRecord record;
+    std::vector<CsvReadProblem> problems;
+    while (reader.Next(record, problems)) seen.push_back(Dump(record));
+    for (const auto& problem : problems) seen.push_back(Dump(problem));
+    spilled = reader.spilled();
+    return seen;
+  };
+  const std::size_t descriptors = OpenDescriptors();
+  TextSource text(content);
+  PipeSource pipe(content);
+  bool textSpilled = true;
+  bool pipeSpilled = false;
+  std::vector<std::string> fromText = read(text, textSpilled);
+  std::vector<std::string> fromPipe = read(pipe, pipeSpilled);
+  EXPECT_FALSE(textSpilled);
+  EXPECT_TRUE(pipeSpilled);
+  EXPECT_EQ(fromPipe, fromText);
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+
+  std::vector<std::string> seenProblems;
+  std::size_t records = 0;
+  for (const std::string& line : fromPipe) {
+    if (line.rfind("problem", 0) == 0) {
+      seenProblems.push_back(line);
+    } else {
+      ++records;
+    }
+  }
+  const std::uint64_t n = static_cast<std::uint64_t>(std::count(rows.begin(), rows.end(), '\n'));
+  EXPECT_EQ(records, 1 + 4 * n);
+  auto at = [](std::uint64_t line) {
+    return "problem row " + std::to_string(line) + " line " + std::to_string(line) + ": ";
+  };
+  auto resumes = [](std::uint64_t line) {
+    return "; reading resumes at line " + std::to_string(line + 1);
+  };
+  const std::uint64_t b = 3 + n;
+  const std::uint64_t c = 4 + 2 * n;
+  const std::uint64_t d = 5 + 3 * n;
+  EXPECT_EQ(
+      seenProblems,
+      (std::vector<std::string>{
+          at(2) + "text after the closing quote of a quoted cell" + resumes(2),
+          at(b) + "text after the closing quote of a quoted cell" + resumes(b),
+          at(c) + "a record longer than 307200 bytes (--max-line-bytes), skipped" + resumes(c),
+          at(d) + "a quoted cell opened on line " + std::to_string(d) +
+              " is still open at the end of the input" + resumes(d)}));
+}
+
+TEST(CsvReader, ARecordTooBigToHoldTwiceIsReadAgainWhole) {
+  // Cells of more than a few MiB are let go while the record is followed to
+  // its end, and read again once it ends within the limit: from a pipe too,
+  // whether the large cell is quoted over several lines or one line long.
+  const std::string note(std::size_t{5} << 20, 'n');
+  const std::string quoted = "a \"\"x\"\"\n" + note + "\r\n" + note;
+  const std::string content =
+      "SpellId,Note,Age\nS1,\"" + quoted + "\",45\r\nS2," + note + ",46\nS3,x,47";
+  CsvReader::Settings settings;
+  settings.maxRecordBytes = std::size_t{16} << 20;
+  settings.chunkSize = 4096;
+  settings.heldInMemory = 4096;
+  settings.temporaryFolder = ::testing::TempDir();
+  for (bool pipe : {false, true}) {
+    SCOPED_TRACE(pipe ? "pipe" : "text");
+    TextSource text(content);
+    PipeSource piped(content);
+    ByteSource& source = pipe ? static_cast<ByteSource&>(piped) : text;
+    CsvReader reader(source, settings);
+    CsvRecord record;
+    std::vector<CsvReadProblem> problems;
+    std::vector<CsvRow> rows;
+    std::vector<std::uint64_t> lines;
+    while (reader.Next(record, problems)) {
+      rows.push_back(record.cells);
+      lines.push_back(record.line);
+    }
+    EXPECT_TRUE(problems.empty());
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1], (CsvRow{"S1", "a \"x\"\n" + note + "\r\n" + note, "45"}));
+    EXPECT_EQ(rows[2], (CsvRow{"S2", note, "46"}));
+    EXPECT_EQ(rows[3], (CsvRow{"S3", "x", "47"}));
+    EXPECT_EQ(lines, (std::vector<std::uint64_t>{1, 2, 5, 6}));
+    EXPECT_EQ(reader.RecordEndOffset(), content.size());
+  }
+}
+
+// Everything a reader hands out, with each record's raw text and end.
+std::vector<std::string> ReadAllFrom(ByteSource& source, const CsvReader::Settings& settings) {
+  CsvReader reader(source, settings);
+  std::vector<std::string> seen;
   CsvRecord record;
   std::vector<CsvReadProblem> problems;
-  ASSERT_TRUE(reader.Next(record, problems));
-  EXPECT_EQ(reader.RawText(), "a,\"b\"\"c\"");
-  ASSERT_TRUE(reader.Next(record, problems));
-  EXPECT_EQ(reader.RawText(), std::string(CsvReader::kRawKept, 'z'));
+  for (;;) {
+    bool more = reader.Next(record, problems);
+    for (const auto& problem : problems) seen.push_back(Dump(problem) + " [" + problem.raw + "]");
+    problems.clear();
+    if (!more) return seen;
+    seen.push_back(Dump(record) + " [" + reader.RawText() + "] " +
+                   std::to_string(reader.RecordEndOffset()));
+  }
+}
+
+// Where two readings part, for a short failure message; empty when equal.
+std::string FirstDifference(const std::vector<std::string>& seen,
+                            const std::vector<std::string>& expected) {
+  for (std::size_t i = 0; i < std::max(seen.size(), expected.size()); ++i) {
+    std::string got = i < seen.size() ? seen[i] : "(nothing)";
+    std::string want = i < expected.size() ? expected[i] : "(nothing)";
+    if (got != want) return "#" + std::to_string(i) + ": " + got + "\n  expected: " + want;
+  }
+  return "";
+}
+
+TEST(CsvReader, GivesTheSameWhateverTheChunksTheSourceAndWhatIsHeld) {
+  // Random short texts of cells, quotes, delimiters and line breaks, read
+  // in one chunk from text that can go back, and again in tiny chunks,
+  // from a pipe, keeping almost nothing in memory and letting go of cells
+  // at once: every record, problem, raw text and offset is the same.
+  std::mt19937 random(20261224);
+  const char alphabet[] = {'a', 'b', ',', ',', '"', '"', '\n', '\r', ' '};
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 1);
+  std::uniform_int_distribution<std::size_t> length(0, 120);
+  for (int round = 0; round < 400; ++round) {
+    std::string content;
+    for (std::size_t i = length(random); i > 0; --i) content += alphabet[pick(random)];
+    SCOPED_TRACE("text: " + ::testing::PrintToString(content));
+    CsvReader::Settings reference;
+    reference.maxRecordBytes = 40;
+    TextSource text(content);
+    const std::vector<std::string> expected = ReadAllFrom(text, reference);
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{7}}) {
+      CsvReader::Settings settings = reference;
+      settings.chunkSize = chunk;
+      settings.heldInMemory = 4;
+      settings.parsedInMemory = 6;
+      settings.temporaryFolder = ::testing::TempDir();
+      TextSource again(content);
+      PipeSource pipe(content);
+      EXPECT_EQ(FirstDifference(ReadAllFrom(again, settings), expected), "")
+          << "text, chunk " << chunk;
+      EXPECT_EQ(FirstDifference(ReadAllFrom(pipe, settings), expected), "")
+          << "pipe, chunk " << chunk;
+    }
+  }
+}
+
+TEST(CsvReader, RawTextIsTheRecordAsWritten) {
+  // Records and skipped rows alike, without their line break, the first
+  // kRawKept bytes of a long one.
+  const std::string content = "a,\"b\"\"c\"\r\n\"x\r\ny\",z\nS1,E\"1\r\n" + std::string(3000, 'z') +
+                              "\n" + std::string(3001, '"') + "\nlast";
+  for (std::size_t chunk : {std::size_t{3}, std::size_t{1} << 20}) {
+    SCOPED_TRACE("chunk " + std::to_string(chunk));
+    TextSource text(content);
+    CsvReader::Settings settings;
+    settings.chunkSize = chunk;
+    CsvReader reader(text, settings);
+    CsvRecord record;
+    std::vector<CsvReadProblem> problems;
+    std::vector<std::string> raw;
+    while (reader.Next(record, problems)) raw.push_back(reader.RawText());
+    for (const auto& problem : problems) raw.push_back("problem " + problem.raw);
+    EXPECT_EQ(raw,
+              (std::vector<std::string>{
+                  "a,\"b\"\"c\"", "\"x\r\ny\",z", std::string(CsvReader::kRawKept, 'z'), "last",
+                  "problem S1,E\"1", "problem " + std::string(CsvReader::kRawKept, '"')}));
+  }
 }
 
 TEST(CsvDelimiter, IsParsedAndSniffedFromAOneCellHeader) {

@@ -11,7 +11,7 @@ void AppendMatchesOfEveryRule(const CodeToGroupLookup& lookup, const RuleSet& ru
   for (const auto& keyed : ruleSet) {
     if (trace != nullptr) trace->OnRule(keyed.first);
     const RuleMatch match = lookup.Match(episode, keyed.second, context);
-    if (match.matched()) episode.AppendToList(field_names::kServiceLine, match.output->code);
+    if (match.matched()) episode.AppendToList(FieldId::kServiceLine, match.output->code);
   }
 }
 

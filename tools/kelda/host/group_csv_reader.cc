@@ -1,15 +1,28 @@
-// RFC 4180 records: cells separated by the delimiter, records ended by a line
-// feed, a carriage return and line feed, or a lone carriage return. A cell
-// that begins with a quote is quoted: it runs to the next quote not doubled,
-// and may hold delimiters, line breaks and doubled quotes; after its closing
-// quote comes a delimiter or the end of the record. A quote anywhere else
-// is an error. Spaces are data. A record of no bytes is a blank line, skipped.
+// RFC 4180 records, parsed by libcsv in strict mode: cells separated by the
+// delimiter, records ended by a line feed, a carriage return and line feed,
+// or a lone carriage return. A cell that begins with a quote is quoted: it
+// runs to the next quote not doubled, and may hold delimiters, line breaks
+// and doubled quotes; after its closing quote comes a delimiter or the end
+// of the record. A quote anywhere else is an error. Spaces are data (libcsv
+// would trim them). A record of no bytes is a blank line, skipped.
 //
-// Each record is found in two passes over the bytes held: the first follows
-// the grammar to the record's end without copying anything, so that a
-// record that never ends costs no more than the bytes held; the second
-// splits the finished record into cells.
+// libcsv is fed one piece at a time, a piece ending at the first line break
+// (or at the end of the bytes held), so that after each piece the reader
+// knows whether a record ended there: that gives each record its lines, its
+// raw text and its end offset, and bounds its size before libcsv has
+// buffered more of it. Line breaks between records never reach libcsv.
+//
+// Memory: the bytes of a record are held from its start until it reaches
+// kCarried bytes or its first line break inside a quote; from then on the
+// input keeps them (RereadableInput), so that reading can go back to its
+// second line, or to its start. A record whose cells pass a few MiB is
+// still followed by libcsv to its end, but what libcsv and the reader
+// held of its cells is dropped; should it end well within the limit, it
+// is parsed once more from its start, keeping everything. So a quote that
+// never closes costs Settings::parsedInMemory, not the limit.
 #include "group_csv_reader.h"
+
+#include <csv.h>
 
 #include <algorithm>
 #include <cstring>
@@ -17,11 +30,21 @@
 namespace kelda_tool {
 namespace {
 
-// Held bytes beyond which a skipped record's input is read again, when it
-// can be, rather than kept.
-constexpr std::size_t kHeldBeforeRewinding = std::size_t{1} << 20;
+constexpr unsigned char kParserOptions = CSV_STRICT | CSV_STRICT_FINI;
+// libcsv grows its cell buffer by this much at a time.
+constexpr std::size_t kParserBlock = std::size_t{1} << 20;
+// A parser whose cell buffer grew past this for one long record is made
+// again, so that the memory goes back.
+constexpr std::size_t kParserKept = std::size_t{4} << 20;
+constexpr std::size_t kCarried = std::size_t{64} << 10;
+// The fewest cells a record may have, whatever the limit.
+constexpr std::size_t kFewestCells = std::size_t{1} << 16;
+// What a cell handed out costs besides its bytes.
+constexpr std::size_t kCellCost = sizeof(std::string);
 
 bool IsBreak(char c) { return c == '\n' || c == '\r'; }
+
+int NoSpaces(unsigned char) { return 0; }
 
 std::string Bytes(std::uint64_t count) {
   if (count >= (std::uint64_t{1} << 20) && count % (std::uint64_t{1} << 20) == 0) {
@@ -30,264 +53,340 @@ std::string Bytes(std::uint64_t count) {
   return std::to_string(count) + " bytes";
 }
 
+std::string TooManyCells(std::size_t maxCells) {
+  return "a record of more than " + std::to_string(maxCells) + " cells (--max-line-bytes), skipped";
+}
+
 }  // namespace
 
+void CsvReader::ParserDeleter::operator()(csv_parser* parser) const {
+  csv_free(parser);
+  delete parser;
+}
+
 CsvReader::CsvReader(ByteSource& input, const Settings& settings)
-    : input_(input), settings_(settings), buffer_(settings.chunkSize, settings.maxRecordBytes) {}
-
-void CsvReader::StartRecord() {
-  scan_ = recordStart_;
-  state_ = State::CellStart;
-  malformed_.clear();
-  firstBreak_ = SIZE_MAX;
-  breaksInRecord_ = 0;
+    : settings_(settings),
+      chunkSize_(std::max<std::size_t>(settings.chunkSize, 1)),
+      input_(input, settings.temporaryFolder, settings.heldInMemory),
+      buffer_(new char[chunkSize_ + kCarried]) {
+  ResetParser();
 }
 
-void CsvReader::Compact() {
-  if (recordStart_ == 0) return;
-  dropped_ += recordStart_;
-  std::memmove(buffer_.data(), buffer_.data() + recordStart_, end_ - recordStart_);
-  end_ -= recordStart_;
-  scan_ -= recordStart_;
-  if (firstBreak_ != SIZE_MAX) firstBreak_ -= recordStart_;
-  recordStart_ = 0;
+CsvReader::~CsvReader() = default;
+
+void CsvReader::ResetParser() {
+  parser_.reset();
+  parser_.reset(new csv_parser);
+  csv_init(parser_.get(), kParserOptions);
+  csv_set_delim(parser_.get(), static_cast<unsigned char>(settings_.delimiter));
+  csv_set_space_func(parser_.get(), NoSpaces);
+  csv_set_blk_size(parser_.get(), kParserBlock);
 }
 
-// Reads behind what is held, a chunk at a time; a record reaches the limit
-// before the buffer is full.
+void CsvReader::OnCell(void* cell, std::size_t size, void* data) {
+  CsvReader& reader = *static_cast<CsvReader*>(data);
+  reader.cells_.emplace_back(static_cast<const char*>(cell), size);
+  reader.cellBytes_ += size + kCellCost;
+}
+
+void CsvReader::OnRecordEnd(int, void* data) { static_cast<CsvReader*>(data)->recordEnded_ = true; }
+
+// Reads the next chunk behind what is held; the record being read stays
+// held from its start until the input keeps it.
 bool CsvReader::Fill() {
   if (atEnd_) return false;
-  Compact();
-  std::size_t room = buffer_.Room(end_);
-  std::size_t got = room == 0 ? 0 : input_.Read(buffer_.data() + end_, room);
-  if (got == 0) {
+  std::size_t carried = 0;
+  if (inRecord_ && !recordMarked_) {
+    const std::size_t start = static_cast<std::size_t>(recordStart_ - heldOffset_);
+    carried = heldEnd_ - start;
+    std::memmove(buffer_.get(), buffer_.get() + start, carried);
+    heldOffset_ = recordStart_;
+  } else {
+    heldOffset_ += heldEnd_;
+  }
+  heldPos_ = heldEnd_ = carried;
+  std::size_t got = input_.Read(buffer_.get() + carried, chunkSize_);
+  heldEnd_ += got;
+  if (got == 0) atEnd_ = true;
+  return got > 0;
+}
+
+// Reading goes on from `offset`: in what is held, or read again.
+bool CsvReader::GoTo(std::uint64_t offset, std::string& error) {
+  atEnd_ = false;
+  if (offset >= heldOffset_ && offset <= heldOffset_ + heldEnd_) {
+    heldPos_ = static_cast<std::size_t>(offset - heldOffset_);
+    input_.ForgetMark();
+    return true;
+  }
+  if (!input_.GoBack(offset, error)) {
+    heldPos_ = heldEnd_;
     atEnd_ = true;
     return false;
   }
-  end_ += got;
+  heldOffset_ = offset;
+  heldPos_ = heldEnd_ = 0;
   return true;
 }
 
-// Follows the grammar from `scan_`; Complete leaves `scan_` on the first
-// byte of the record's terminator (or at the end of the input).
-CsvReader::Scan CsvReader::FindRecordEnd() {
-  const char delimiter = settings_.delimiter;
-  const char* data = buffer_.data();
-  std::size_t i = scan_;
-  while (i < end_) {
-    char c = data[i];
-    switch (state_) {
-      case State::Quoted: {
-        const void* quote = std::memchr(data + i, '"', end_ - i);
-        std::size_t stop = quote != nullptr
-                               ? static_cast<std::size_t>(static_cast<const char*>(quote) - data)
-                               : end_;
-        for (const char* at = data + i;
-             (at = static_cast<const char*>(
-                  std::memchr(at, '\n', static_cast<std::size_t>(data + stop - at)))) != nullptr;
-             ++at) {
-          ++breaksInRecord_;
-          if (firstBreak_ == SIZE_MAX) firstBreak_ = static_cast<std::size_t>(at - data) + 1;
-        }
-        i = stop;
-        if (quote == nullptr) continue;
-        state_ = State::QuoteInQuoted;
-        ++i;
-        continue;
-      }
-      case State::QuoteInQuoted:
-        if (c == '"') {
-          state_ = State::Quoted;
-          ++i;
-          continue;
-        }
-        if (c != delimiter && !IsBreak(c) && malformed_.empty()) {
-          malformed_ = "text after the closing quote of a quoted cell";
-        }
-        state_ = c == delimiter ? State::CellStart : State::Unquoted;
-        break;
-      case State::CellStart:
-        if (c == '"') {
-          state_ = State::Quoted;
-          ++i;
-          continue;
-        }
-        if (c != delimiter) state_ = State::Unquoted;
-        break;
-      case State::Unquoted:
-        if (c == '"' && malformed_.empty()) {
-          malformed_ = "a quote inside a cell that does not begin with one";
-        }
-        if (c == delimiter) state_ = State::CellStart;
-        break;
-    }
-    if (IsBreak(c)) {
-      // A carriage return at the end of what is held may be half of CR LF.
-      if (c == '\r' && i + 1 == end_ && !atEnd_) {
-        scan_ = i;
-        return Scan::NeedMore;
-      }
-      scan_ = i;
-      return Scan::Complete;
-    }
-    ++i;
-  }
-  scan_ = i;
-  return Scan::NeedMore;
+// A carriage return and the line feed after it are one line break.
+void CsvReader::CountBreak(char c) {
+  if (c != '\n' || !afterCarriageReturn_) ++line_;
+  afterCarriageReturn_ = c == '\r';
 }
 
-bool CsvReader::SplitCells(std::size_t begin, std::size_t end, CsvRow& cells,
-                           std::string& error) const {
-  const char delimiter = settings_.delimiter;
-  const char* data = buffer_.data();
-  cells.clear();
-  std::size_t i = begin;
+// Reads past the rest of the current line and its line break; false when
+// the input ends first.
+bool CsvReader::SkipRestOfLine(std::string* raw) {
   for (;;) {
-    std::string cell;
-    if (i < end && data[i] == '"') {
-      ++i;
-      for (;;) {
-        const void* quote = std::memchr(data + i, '"', end - i);
-        if (quote == nullptr) {
-          error = "a quoted cell is not closed";
-          return false;
-        }
-        std::size_t at = static_cast<std::size_t>(static_cast<const char*>(quote) - data);
-        cell.append(data + i, at - i);
-        i = at + 1;
-        if (i < end && data[i] == '"') {
-          cell += '"';
-          ++i;
-          continue;
-        }
-        break;
-      }
-    } else {
-      const void* stop = std::memchr(data + i, delimiter, end - i);
-      std::size_t at =
-          stop != nullptr ? static_cast<std::size_t>(static_cast<const char*>(stop) - data) : end;
-      cell.assign(data + i, at - i);
-      i = at;
+    if (heldPos_ == heldEnd_ && !Fill()) return false;
+    const char* begin = buffer_.get() + heldPos_;
+    const char* end = buffer_.get() + heldEnd_;
+    const char* found = std::find_if(begin, end, IsBreak);
+    if (raw != nullptr && raw->size() < kRawKept) {
+      raw->append(begin, std::min(static_cast<std::size_t>(found - begin), kRawKept - raw->size()));
     }
-    cells.push_back(std::move(cell));
-    if (i >= end) return true;
-    ++i;  // the delimiter
-    if (i == end) {
-      cells.emplace_back();
-      return true;
-    }
+    heldPos_ = static_cast<std::size_t>(found - buffer_.get());
+    if (found == end) continue;
+    if (found != begin) afterCarriageReturn_ = false;
+    CountBreak(*found);
+    ++heldPos_;
+    return true;
   }
 }
 
-// Skips a record that cannot be read, from the line after the one it began
-// on, reading past that line's end when it is not held.
-void CsvReader::SkipToLineAfterStart(std::vector<CsvReadProblem>& problems,
-                                     const std::string& reason, bool unfinished) {
+void CsvReader::StartRecord() {
+  inRecord_ = true;
+  recordEnded_ = false;
+  recordMarked_ = false;
+  recordStart_ = heldOffset_ + heldPos_;
+  keepEverything_ = recordStart_ == readAgainFrom_;
+  readAgainFrom_ = UINT64_MAX;
+  dropped_ = false;
+  recordLine_ = line_;
+  recordBytes_ = 0;
+  pastFirstLine_ = false;
+  raw_.clear();
+  cells_.clear();
+  cellBytes_ = 0;
+}
+
+void CsvReader::EndRecord() {
+  inRecord_ = false;
+  input_.ForgetMark();
+  if (csv_get_buffer_size(parser_.get()) > kParserKept) ResetParser();
+}
+
+void CsvReader::HandOut(CsvRecord& record, std::uint64_t end) {
+  ++row_;
+  record.cells = std::move(cells_);
+  cells_ = CsvRow();
+  record.row = row_;
+  record.line = recordLine_;
+  lastEnd_ = end;
+  if (raw_.size() > kRawKept) raw_.resize(kRawKept);
+  lastRaw_ = std::move(raw_);
+  raw_ = std::string();
+  EndRecord();
+}
+
+// Lets go of what libcsv and the reader hold of the record's cells, once
+// it can be read again from its start. libcsv keeps the last byte, which
+// may be the quote it takes back when the cell ends.
+void CsvReader::DropCells() {
+  csv_parser& parser = *parser_;
+  if (parser.entry_pos > 1) {
+    parser.entry_buf[0] = parser.entry_buf[parser.entry_pos - 1];
+    parser.entry_pos = 1;
+  }
+  cells_ = CsvRow();
+  cellBytes_ = 0;
+  dropped_ = true;
+}
+
+// The record ended within the limit after its cells were dropped: it is
+// parsed again from its start.
+void CsvReader::ReadAgain(std::vector<CsvReadProblem>& problems) {
+  ResetParser();
+  inRecord_ = false;
+  line_ = recordLine_;
+  afterCarriageReturn_ = false;
+  readAgainFrom_ = recordStart_;
+  std::string error;
+  if (GoTo(recordStart_, error)) return;
   ++row_;
   CsvReadProblem problem;
   problem.row = row_;
-  problem.line = line_;
-  problem.reason = reason + "; reading resumes at line " + std::to_string(line_ + 1);
-  problem.unfinished = unfinished;
-  problem.raw.assign(buffer_.data() + recordStart_,
-                     std::min(end_ - recordStart_, std::size_t{kRawKept}));
+  problem.line = recordLine_;
+  problem.reason = "a record of " + std::to_string(recordBytes_) +
+                   " bytes could not be read again (" + error +
+                   "): the rest of the input is not read";
+  problem.raw = raw_.substr(0, kRawKept);
   problems.push_back(std::move(problem));
-  if (firstBreak_ == SIZE_MAX) {
-    // Look for the line's end past what is held.
-    const void* found = std::memchr(buffer_.data() + scan_, '\n', end_ - scan_);
-    while (found == nullptr) {
-      dropped_ += end_;
-      recordStart_ = scan_ = end_ = 0;
-      firstBreak_ = SIZE_MAX;
-      if (!Fill()) break;
-      found = std::memchr(buffer_.data(), '\n', end_);
-    }
-    firstBreak_ =
-        found != nullptr
-            ? static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data()) + 1
-            : end_;
-  }
-  ++line_;
-  // Much held, from a file that can go back: read again from the line
-  // instead, and give back the storage the record filled.
-  if (end_ - firstBreak_ > kHeldBeforeRewinding && input_.Rewind(dropped_ + firstBreak_)) {
-    dropped_ += firstBreak_;
-    recordStart_ = end_ = 0;
-    atEnd_ = false;
-    buffer_.Release();
-    StartRecord();
+}
+
+// Skips a record that cannot be read, from the line after the one it began
+// on, going back there when the record went past it.
+void CsvReader::SkipRecord(std::vector<CsvReadProblem>& problems, const std::string& reason,
+                           bool unfinished) {
+  ++row_;
+  CsvReadProblem problem;
+  problem.row = row_;
+  problem.line = recordLine_;
+  problem.reason = reason + "; reading resumes at line " + std::to_string(recordLine_ + 1);
+  problem.unfinished = unfinished;
+  problem.raw = raw_.substr(0, kRawKept);
+  ResetParser();
+  inRecord_ = false;
+  if (!pastFirstLine_) {
+    input_.ForgetMark();
+    if (!recordEnded_) SkipRestOfLine();
+    problems.push_back(std::move(problem));
     return;
   }
-  recordStart_ = firstBreak_;
-  StartRecord();
+  line_ = recordLine_ + 1;
+  afterCarriageReturn_ = secondLineAfterCarriageReturn_;
+  std::string error;
+  if (!GoTo(secondLine_, error)) {
+    problem.reason += ", but " + error + ": the rest of the input is not read";
+  }
+  problems.push_back(std::move(problem));
+}
+
+// Its text as read: to the limit, wherever the limit was seen.
+void CsvReader::SkipTooLong(std::vector<CsvReadProblem>& problems) {
+  const std::size_t limit = settings_.maxRecordBytes;
+  if (raw_.size() > limit) raw_.resize(limit);
+  SkipRecord(problems, "a record longer than " + Bytes(limit) + " (--max-line-bytes), skipped",
+             false);
 }
 
 bool CsvReader::Next(CsvRecord& record, std::vector<CsvReadProblem>& problems) {
+  const std::size_t limit = settings_.maxRecordBytes;
+  const std::size_t maxCells = std::max(limit / kCellCost, kFewestCells);
   for (;;) {
-    if (FindRecordEnd() == Scan::NeedMore) {
-      // One byte more may be the carriage return before the line feed.
-      if (end_ - recordStart_ > settings_.maxRecordBytes &&
-          end_ - recordStart_ - settings_.maxRecordBytes > 1) {
-        SkipToLineAfterStart(problems, "a record longer than " + Bytes(settings_.maxRecordBytes) +
-                                           " (--max-line-bytes), skipped");
+    if (!inRecord_) {
+      for (;;) {
+        if (heldPos_ == heldEnd_ && !Fill()) return false;
+        char c = buffer_[heldPos_];
+        if (!IsBreak(c)) break;
+        CountBreak(c);
+        ++heldPos_;
+      }
+      afterCarriageReturn_ = false;
+      StartRecord();
+    }
+    if (heldPos_ == heldEnd_ && !Fill()) {
+      // The input ends inside the record.
+      if (csv_fini(parser_.get(), OnCell, OnRecordEnd, this) != 0) {
+        SkipRecord(problems,
+                   "a quoted cell opened on line " + std::to_string(recordLine_) +
+                       " is still open at the end of the input",
+                   true);
         continue;
       }
-      if (Fill()) continue;
-      if (scan_ < end_) continue;  // a carriage return held back: its record ends there
-      if (recordStart_ == end_) return false;
-      if (state_ == State::Quoted) {
-        SkipToLineAfterStart(problems,
-                             "a quoted cell opened on line " + std::to_string(line_) +
-                                 " is still open at the end of the input",
-                             true);
+      if (dropped_) {
+        ReadAgain(problems);
         continue;
       }
-      scan_ = end_;
-    }
-    std::size_t recordEnd = scan_;
-    std::size_t next = recordEnd;
-    if (next < end_) {
-      next += (buffer_.data()[next] == '\r' && next + 1 < end_ && buffer_.data()[next + 1] == '\n')
-                  ? 2u
-                  : 1u;
-      if (firstBreak_ == SIZE_MAX) firstBreak_ = next;
-    }
-    if (recordEnd - recordStart_ > settings_.maxRecordBytes) {
-      SkipToLineAfterStart(problems, "a record longer than " + Bytes(settings_.maxRecordBytes) +
-                                         " (--max-line-bytes), skipped");
-      continue;
-    }
-    std::uint64_t line = line_;
-    line_ += breaksInRecord_ + (next > recordEnd ? 1 : 0);
-    std::size_t begin = recordStart_;
-    recordStart_ = next;
-    if (recordEnd == begin) {  // a blank line
-      StartRecord();
-      continue;
-    }
-    ++row_;
-    lastBegin_ = begin;
-    lastEnd_ = recordEnd;
-    std::string error = malformed_;
-    if (error.empty() && SplitCells(begin, recordEnd, record.cells, error)) {
-      record.row = row_;
-      record.line = line;
-      StartRecord();
+      HandOut(record, heldOffset_ + heldEnd_);
       return true;
     }
-    CsvReadProblem problem;
-    problem.row = row_;
-    problem.line = line;
-    problem.reason = error + "; the row is skipped";
-    problem.raw = RawText();
-    problems.push_back(std::move(problem));
-    StartRecord();
+    const char* begin = buffer_.get() + heldPos_;
+    const char* end = buffer_.get() + heldEnd_;
+    // Never past the limit, so that what is met first, the limit or an
+    // error, does not depend on where the chunks end.
+    const std::uint64_t room = std::uint64_t{limit} + 1 - recordBytes_;
+    if (static_cast<std::uint64_t>(end - begin) > room) end = begin + room;
+    const char* found = std::find_if(begin, end, IsBreak);
+    const bool broken = found != end;
+    const std::size_t size = static_cast<std::size_t>(found - begin) + (broken ? 1 : 0);
+    if (raw_.size() <= kRawKept) {
+      raw_.append(begin, std::min(size, kRawKept + 1 - raw_.size()));
+    }
+    recordEnded_ = false;
+    const std::size_t parsed = csv_parse(parser_.get(), begin, size, OnCell, OnRecordEnd, this);
+    if (parsed < size) {
+      const int error = csv_error(parser_.get());
+      std::string reason = error != CSV_EPARSE ? "a cell too large to hold"
+                           : parser_->quoted   ? "text after the closing quote of a quoted cell"
+                                             : "a quote inside a cell that does not begin with one";
+      if (pastFirstLine_) {
+        // Its text as read, to the byte libcsv stopped at.
+        raw_.resize(static_cast<std::size_t>(
+            std::min<std::uint64_t>(raw_.size(), recordBytes_ + parsed + 1)));
+        SkipRecord(problems, reason, false);
+        continue;
+      }
+      ++row_;
+      CsvReadProblem problem;
+      problem.row = row_;
+      problem.line = recordLine_;
+      problem.reason = reason + "; the row is skipped";
+      ResetParser();
+      inRecord_ = false;
+      input_.ForgetMark();
+      heldPos_ += size;
+      afterCarriageReturn_ = false;
+      // Its text as written, to the end of its line.
+      if (broken) {
+        if (raw_.size() == recordBytes_ + size) raw_.pop_back();
+        CountBreak(*found);
+      } else {
+        SkipRestOfLine(&raw_);
+      }
+      problem.raw = raw_.substr(0, kRawKept);
+      problems.push_back(std::move(problem));
+      continue;
+    }
+    heldPos_ += size;
+    recordBytes_ += size;
+    if (found != begin) afterCarriageReturn_ = false;
+    if (broken) CountBreak(*found);
+    if (recordEnded_) {
+      if (recordBytes_ - 1 > limit) {
+        SkipTooLong(problems);
+        continue;
+      }
+      if (cells_.size() > maxCells) {
+        SkipRecord(problems, TooManyCells(maxCells), false);
+        continue;
+      }
+      if (dropped_) {
+        ReadAgain(problems);
+        continue;
+      }
+      raw_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(raw_.size(), recordBytes_ - 1)));
+      HandOut(record, heldOffset_ + heldPos_ - 1);
+      return true;
+    }
+    if (broken && !pastFirstLine_) {
+      // A line break inside a quoted cell: the line after it is where
+      // reading resumes should the record turn out unreadable.
+      pastFirstLine_ = true;
+      secondLine_ = heldOffset_ + heldPos_;
+      secondLineAfterCarriageReturn_ = *found == '\r';
+    }
+    if (!recordMarked_ && (pastFirstLine_ || recordBytes_ > kCarried)) {
+      const std::size_t start = static_cast<std::size_t>(recordStart_ - heldOffset_);
+      input_.Mark(recordStart_, buffer_.get() + start, heldEnd_ - start);
+      recordMarked_ = true;
+    }
+    if (recordBytes_ > limit || parser_->entry_pos > limit) {
+      SkipTooLong(problems);
+      continue;
+    }
+    // Each cell costs more held than read: a record of tiny cells is
+    // bounded by their count.
+    if (cells_.size() > maxCells) {
+      SkipRecord(problems, TooManyCells(maxCells), false);
+      continue;
+    }
+    if (recordMarked_ && !keepEverything_ &&
+        parser_->entry_pos + cellBytes_ > settings_.parsedInMemory) {
+      DropCells();
+    }
   }
-}
-
-std::string CsvReader::RawText() const {
-  return std::string(buffer_.data() + lastBegin_,
-                     std::min(lastEnd_ - lastBegin_, std::size_t{kRawKept}));
 }
 
 bool ParseDelimiter(const std::string& text, char& delimiter) {

@@ -3,11 +3,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "group_input_file.h"
-#include "group_read_buffer.h"
+#include "group_rereadable_input.h"
+
+struct csv_parser;
 
 namespace kelda_tool {
 
@@ -31,14 +34,18 @@ struct CsvReadProblem {
   bool unfinished = false;
 };
 
-// Reads the records of one CSV input (RFC 4180) in bounded memory, holding
-// the record being read and one chunk. Used by one thread.
+// Reads the records of one CSV input (RFC 4180) with libcsv, in bounded
+// memory: a chunk, the record being read (of a very long one, a few MiB),
+// and what has to be read again after a record that cannot be read (see
+// RereadableInput).
+// Used by one thread; borrows `input`, which must outlive it.
 //
 // A malformed record is reported and skipped, and reading goes on after it:
-// a quote inside an unquoted cell or text after a closing quote skips that
-// record; a record that reaches the size limit, or the end of the input
-// inside a quoted cell, skips to the line after the one it began on, so that
-// one stray quote costs one row, not the rest of the file.
+// a quote inside an unquoted cell or text after a closing quote skips the
+// rest of the line it is met on; a record that reaches the size limit, or
+// the end of the input inside a quoted cell, skips to the line after the
+// one it began on, so that one stray quote costs one row, not the rest of
+// the file.
 class CsvReader {
  public:
   static constexpr std::size_t kRawKept = 1024;
@@ -47,48 +54,89 @@ class CsvReader {
     char delimiter = ',';
     std::size_t maxRecordBytes = std::size_t{64} << 20;
     std::size_t chunkSize = std::size_t{256} << 10;
+    // Where the bytes to read again go when they are many and the input
+    // cannot go back (a pipe); empty: the system's temporary folder.
+    std::string temporaryFolder;
+    std::size_t heldInMemory = RereadableInput::kHeldInMemory;
+    // Cells of one record held beyond this are let go while the record is
+    // followed to its end, and parsed again should it end well.
+    std::size_t parsedInMemory = std::size_t{4} << 20;
   };
 
   CsvReader(ByteSource& input, const Settings& settings);
+  ~CsvReader();
+  CsvReader(const CsvReader&) = delete;
+  CsvReader& operator=(const CsvReader&) = delete;
 
   // The next well-formed record; false at the end of the input. Records
   // skipped on the way are added to `problems`.
   bool Next(CsvRecord& record, std::vector<CsvReadProblem>& problems);
 
   // The text of the record last given by Next, at most kRawKept bytes.
-  std::string RawText() const;
+  std::string RawText() const { return lastRaw_; }
   // Where that record ends in the input, in bytes from its start (its line
   // break not counted).
-  std::uint64_t RecordEndOffset() const { return dropped_ + lastEnd_; }
+  std::uint64_t RecordEndOffset() const { return lastEnd_; }
+
+  // Whether bytes to read again ever went to a temporary file; for tests.
+  bool spilled() const { return input_.spilled(); }
 
  private:
-  enum class State { CellStart, Unquoted, Quoted, QuoteInQuoted };
-  enum class Scan { Complete, NeedMore };
+  struct ParserDeleter {
+    void operator()(csv_parser* parser) const;
+  };
 
-  Scan FindRecordEnd();
+  static void OnCell(void* cell, std::size_t size, void* reader);
+  static void OnRecordEnd(int terminator, void* reader);
+
+  void ResetParser();
   bool Fill();
-  void Compact();
-  bool SplitCells(std::size_t begin, std::size_t end, CsvRow& cells, std::string& error) const;
-  void SkipToLineAfterStart(std::vector<CsvReadProblem>& problems, const std::string& reason,
-                            bool unfinished = false);
+  bool GoTo(std::uint64_t offset, std::string& error);
+  void CountBreak(char c);
+  bool SkipRestOfLine(std::string* raw = nullptr);
   void StartRecord();
+  void EndRecord();
+  void HandOut(CsvRecord& record, std::uint64_t end);
+  void DropCells();
+  void ReadAgain(std::vector<CsvReadProblem>& problems);
+  void SkipRecord(std::vector<CsvReadProblem>& problems, const std::string& reason,
+                  bool unfinished);
+  void SkipTooLong(std::vector<CsvReadProblem>& problems);
 
-  ByteSource& input_;
   const Settings settings_;
-  ReadBuffer buffer_;
-  std::size_t end_ = 0;          // bytes held
-  std::size_t recordStart_ = 0;  // where the record being read begins
-  std::size_t scan_ = 0;         // how far it has been scanned
-  State state_ = State::CellStart;
-  std::string malformed_;              // first grammar error met in the record
-  std::size_t firstBreak_ = SIZE_MAX;  // the record's first line break, if seen
-  std::uint64_t breaksInRecord_ = 0;
+  const std::size_t chunkSize_;
+  RereadableInput input_;
+  std::unique_ptr<csv_parser, ParserDeleter> parser_;
+  // The bytes held: at heldOffset_ in the input, heldPos_ the next one.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t heldPos_ = 0;
+  std::size_t heldEnd_ = 0;
+  std::uint64_t heldOffset_ = 0;
   bool atEnd_ = false;
+  std::uint64_t line_ = 1;  // the line of the next byte, counted from 1
+  bool afterCarriageReturn_ = false;
   std::uint64_t row_ = 0;
-  std::uint64_t line_ = 1;  // the line the record being read begins on
-  std::size_t lastBegin_ = 0;
-  std::size_t lastEnd_ = 0;
-  std::uint64_t dropped_ = 0;  // bytes moved out of the buffer before its start
+  std::uint64_t readAgainFrom_ = UINT64_MAX;  // the record to parse again, keeping everything
+
+  // The record being read.
+  bool inRecord_ = false;
+  bool recordEnded_ = false;   // libcsv ended it
+  bool recordMarked_ = false;  // the input keeps it from its start
+  bool keepEverything_ = false;
+  bool dropped_ = false;  // its cells were let go
+  std::uint64_t recordStart_ = 0;
+  std::uint64_t recordLine_ = 0;
+  std::uint64_t recordBytes_ = 0;
+  // Where its second line begins, once it went past its first.
+  bool pastFirstLine_ = false;
+  std::uint64_t secondLine_ = 0;
+  bool secondLineAfterCarriageReturn_ = false;
+  std::string raw_;
+  CsvRow cells_;
+  std::size_t cellBytes_ = 0;
+
+  std::string lastRaw_;
+  std::uint64_t lastEnd_ = 0;
 };
 
 // "," ";" "\t" "|" from what --delimiter takes: one of those characters, or

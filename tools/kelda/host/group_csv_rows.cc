@@ -78,6 +78,7 @@ class InputRows : public CsvRowStream {
       settings.delimiter = planned.delimiter;
       settings.maxRecordBytes = plan_.maxLineBytes;
       settings.chunkSize = chunkSize_;
+      settings.temporaryFolder = plan_.temporaryFolder;
       reader_ = std::make_unique<CsvReader>(*file, settings);
       file_ = file;
       layout_ = planned.layout;

@@ -73,10 +73,10 @@ class ResponseDocumentSpace {
   }
 
  private:
-  static constexpr std::size_t kFirstSize = 64 * 1024;
+  static constexpr std::size_t kFirstSize = std::size_t{64} << 10;
   static constexpr std::size_t kLargestSize = std::size_t{1} << 20;
-  static constexpr std::size_t kStackSize = 4 * 1024;
-  static constexpr std::size_t kChunkSize = 64 * 1024;  // taken from the heap past the block
+  static constexpr std::size_t kStackSize = std::size_t{4} << 10;
+  static constexpr std::size_t kChunkSize = std::size_t{64} << 10;  // taken from the heap past the block
 
   void Grow(std::size_t size) {
     pool_.reset();
@@ -190,8 +190,6 @@ void GroupBatch(const PipelineSettings& settings, const std::vector<std::string>
                 const JsonRequestPreparer& preparer, WorkBatch& batch) {
   const InputPlan& plan = *settings.plan;
   const bool csv = plan.format == InputFormat::Csv;
-  // What the answer does not say: the mode, and for a spell that was not
-  // grouped, its Id.
   const bool rows = settings.outputFormat == OutputFormat::Csv || settings.errors != nullptr;
   if (rows && !batch.documentSpace) batch.documentSpace = std::make_unique<ResponseDocumentSpace>();
   std::string rewritten;
@@ -233,6 +231,8 @@ void GroupBatch(const PipelineSettings& settings, const std::vector<std::string>
       batch.output += '\n';
     }
 
+    // What the answer does not say: the mode, and for a spell that was not
+    // grouped, its Id. The scan of a line sent as it is read them already.
     RequestFacts read;
     const bool needFacts = plan.group.empty() || (rows && !csv);
     if (needFacts && scanned == nullptr) {
