@@ -271,15 +271,20 @@ class FlatCodeTable {
 
   // Copies the dictionary's codes of the entries into an arena of the
   // table's own; the entries keep their places.
+  // The entries change only once the copy is made, so a failed allocation
+  // leaves the table as it was.
   void OwnTheCodes() {
     const char* text = Text();
     ArenaVector<char> own(arena_.get_allocator());
-    for (Entry& entry : entries_) {
-      const size_t offset = own.size();
-      if (offset + entry.size > UINT32_MAX) throw std::length_error("FlatCodeTable too large");
+    for (const Entry& entry : entries_) {
+      if (own.size() + entry.size > UINT32_MAX) throw std::length_error("FlatCodeTable too large");
       own.insert(own.end(), text + entry.offset, text + entry.offset + entry.size);
-      entry.offset = static_cast<uint32_t>(offset);
+    }
+    uint32_t offset = 0;
+    for (Entry& entry : entries_) {
+      entry.offset = offset;
       entry.codeId = kAbsent;
+      offset += entry.size;
     }
     arena_.swap(own);
     textSource_ = nullptr;

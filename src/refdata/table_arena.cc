@@ -1,7 +1,6 @@
 #include "refdata/table_arena.h"
 
 #include <cstdint>
-#include <memory>
 #include <utility>
 
 namespace kelda {
@@ -11,15 +10,12 @@ void* TableArena::Allocate(size_t bytes, size_t alignment) {
   const size_t padding = (alignment - reinterpret_cast<uintptr_t>(next_) % alignment) % alignment;
   if (next_ == nullptr || padding + bytes > left_) {
     // A large request gets a block of its own, leaving the current block's
-    // rest for later small ones.
-    // Owned before it is filed, so a list that cannot grow frees it.
-    if (bytes > kBlockBytes / 4) {
-      std::unique_ptr<char[]> block(new char[bytes]);
-      blocks_.push_back(std::move(block));
-      return blocks_.back().get();
-    }
-    std::unique_ptr<char[]> block(new char[kBlockBytes]);
+    // rest for later small ones. The block is owned before it is listed, so
+    // it is freed when listing it fails.
+    const bool ownBlock = bytes > kBlockBytes / 4;
+    std::unique_ptr<char[]> block(new char[ownBlock ? bytes : kBlockBytes]);
     blocks_.push_back(std::move(block));
+    if (ownBlock) return blocks_.back().get();
     next_ = blocks_.back().get();
     left_ = kBlockBytes;
     return Allocate(bytes, alignment);
