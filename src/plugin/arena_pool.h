@@ -11,10 +11,10 @@ namespace kelda {
 
 // The arenas of the grouping calls: a call takes one, uses it alone, and
 // gives it back reset when it ends. The pool belongs to the processor, not
-// to threads: the DLL turns off thread attach and detach notifications, so
-// a thread-bound arena of a host thread that exits would never be freed.
-// Here an exited thread owns nothing; the pool holds as many arenas as
-// calls ever ran at once.
+// to threads: the DLL asks not to be told of threads ending, and whether a
+// loader still tells it differs, so a thread-bound arena of a host thread
+// that exits might never be freed. Here an exited thread owns nothing; the
+// pool holds as many arenas as calls ever ran at once.
 class ArenaPool {
  public:
   // An arena for the lifetime of this object.
