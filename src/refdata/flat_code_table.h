@@ -198,15 +198,10 @@ class FlatCodeTable {
                                                int32_t value) {
     if (textSource_ != nullptr) OwnTheCodes();
     if (entries_.size() + 1 > MaxLoad()) Grow();
-    uint32_t i = hash & mask_;
-    for (;; i = (i + 1) & mask_) {
-      const uint32_t slot = slots_[i];
-      if (slot == 0) break;
-      if ((slot & ~mask_) == (hash & ~mask_)) {
-        const uint32_t index = (slot & mask_) - 1;
-        if (Equals(entries_[index], code)) return {index, false};
-      }
-    }
+    uint32_t i = 0;
+    const uint32_t found = ProbeForAppend(
+        hash, [&](const Entry& entry) { return Equals(entry, code); }, &i);
+    if (found != kAbsent) return {found, false};
     const uint32_t index = static_cast<uint32_t>(entries_.size());
     entries_.push_back(Entry{AppendCode(code), static_cast<uint32_t>(code.size()), value, kAbsent});
     slots_[i] = (hash & ~mask_) | (index + 1);
@@ -228,15 +223,10 @@ class FlatCodeTable {
       textSource_ = &dictionary;
     }
     if (entries_.size() + 1 > MaxLoad()) Grow();
-    uint32_t i = hash & mask_;
-    for (;; i = (i + 1) & mask_) {
-      const uint32_t slot = slots_[i];
-      if (slot == 0) break;
-      if ((slot & ~mask_) == (hash & ~mask_)) {
-        const uint32_t index = (slot & mask_) - 1;
-        if (entries_[index].codeId == id) return {index, false};
-      }
-    }
+    uint32_t i = 0;
+    const uint32_t found = ProbeForAppend(
+        hash, [id](const Entry& entry) { return entry.codeId == id; }, &i);
+    if (found != kAbsent) return {found, false};
     const uint32_t index = static_cast<uint32_t>(entries_.size());
     entries_.push_back(Entry{known.offset, known.size, value, id});
     slots_[i] = (hash & ~mask_) | (index + 1);
@@ -263,6 +253,24 @@ class FlatCodeTable {
 
   const char* Text() const {
     return textSource_ != nullptr ? textSource_->arena_.data() : arena_.data();
+  }
+
+  // Follows the slots of `hash`: the index of the first entry `matches`
+  // accepts, or kAbsent with `*freeSlot` set to the empty slot where a new
+  // entry of that hash goes.
+  template <typename Matches>
+  uint32_t ProbeForAppend(uint32_t hash, Matches matches, uint32_t* freeSlot) const {
+    for (uint32_t i = hash & mask_;; i = (i + 1) & mask_) {
+      const uint32_t slot = slots_[i];
+      if (slot == 0) {
+        *freeSlot = i;
+        return kAbsent;
+      }
+      if ((slot & ~mask_) == (hash & ~mask_)) {
+        const uint32_t index = (slot & mask_) - 1;
+        if (matches(entries_[index])) return index;
+      }
+    }
   }
 
   bool Equals(const Entry& entry, std::string_view code) const {
