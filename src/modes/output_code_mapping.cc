@@ -1,12 +1,72 @@
 #include "modes/output_code_mapping.h"
 
 #include <algorithm>
-#include <vector>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <utility>
 
 #include "model/field_names.h"
 #include "modes/text_key_lookup.h"
 
 namespace kelda {
+namespace {
+
+// The order of std::string: unsigned bytes, a prefix before its extensions,
+// whatever the signedness of char. Codes are short, so the bytes are compared
+// in line rather than through memcmp.
+bool BytesBefore(std::string_view a, std::string_view b) {
+  const size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    const auto left = static_cast<unsigned char>(a[i]);
+    const auto right = static_cast<unsigned char>(b[i]);
+    if (left != right) return left < right;
+  }
+  return a.size() < b.size();
+}
+
+// Up to this many codes are ordered through their positions, so the strings
+// themselves move once each; longer lists are sorted as they are.
+constexpr size_t kSortedByPosition = 64;
+
+// Sorts `codes` byte-wise ascending. Equal codes are alike, so the order
+// among them does not show.
+void SortCodes(FieldList& codes) {
+  const size_t count = codes.size();
+  if (count < 2) return;
+  if (count > kSortedByPosition) {
+    std::sort(codes.begin(), codes.end(),
+              [](const FieldValue& a, const FieldValue& b) { return BytesBefore(a, b); });
+    return;
+  }
+  std::array<std::string_view, kSortedByPosition> views;
+  std::array<uint8_t, kSortedByPosition> order;
+  for (size_t i = 0; i < count; ++i) {
+    views[i] = codes[i];
+    order[i] = static_cast<uint8_t>(i);
+  }
+  std::sort(order.begin(), order.begin() + count,
+            [&views](uint8_t a, uint8_t b) { return BytesBefore(views[a], views[b]); });
+  // Position i takes the code from order[i]: each cycle of the permutation
+  // is followed once, parking its first code. Moves within one memory
+  // resource copy no text to the heap.
+  std::array<bool, kSortedByPosition> placed{};
+  for (size_t start = 0; start < count; ++start) {
+    if (placed[start] || order[start] == start) continue;
+    FieldValue parked(std::move(codes[start]), codes.get_allocator());
+    size_t to = start;
+    for (size_t from = order[to]; from != start; from = order[to]) {
+      codes[to] = std::move(codes[from]);
+      placed[to] = true;
+      to = from;
+    }
+    codes[to] = std::move(parked);
+    placed[to] = true;
+  }
+}
+
+}  // namespace
 
 bool OutputCodeMapping::MapDominantServiceLine(FieldRecord& record) const {
   if (outputCodes_ == nullptr) return false;
@@ -24,9 +84,7 @@ bool OutputCodeMapping::FinishServiceLines(FieldRecord& episode) const {
     auto found = FindByText(*outputCodes_, code);
     if (found != outputCodes_->end()) code.assign(found->second);
   }
-  // std::string orders by unsigned byte value, a prefix before its
-  // extensions, whatever the signedness of char.
-  std::sort(serviceLines.begin(), serviceLines.end());
+  SortCodes(serviceLines);
   return true;
 }
 
