@@ -26,6 +26,18 @@ bool BytesBefore(std::string_view a, std::string_view b) {
   return a.size() < b.size();
 }
 
+// The first eight bytes of `code` as a big-endian number, zero-padded: two
+// codes whose keys differ are in the order of their keys; equal keys leave
+// the order to the bytes after them and to the lengths.
+uint64_t LeadingKey(std::string_view code) {
+  uint64_t key = 0;
+  const size_t lead = std::min<size_t>(code.size(), 8);
+  for (size_t i = 0; i < lead; ++i) {
+    key |= uint64_t{static_cast<unsigned char>(code[i])} << (56 - 8 * i);
+  }
+  return key;
+}
+
 // Up to this many codes are ordered through their positions, so the strings
 // themselves move once each; longer lists are sorted as they are.
 constexpr size_t kSortedByPosition = 64;
@@ -40,23 +52,25 @@ void SortCodes(FieldList& codes) {
               [](const FieldValue& a, const FieldValue& b) { return BytesBefore(a, b); });
     return;
   }
-  std::array<std::string_view, kSortedByPosition> views;
-  std::array<uint8_t, kSortedByPosition> order;
-  for (size_t i = 0; i < count; ++i) {
-    views[i] = codes[i];
-    order[i] = static_cast<uint8_t>(i);
-  }
-  std::sort(order.begin(), order.begin() + count,
-            [&views](uint8_t a, uint8_t b) { return BytesBefore(views[a], views[b]); });
+  struct Position {
+    uint64_t key;
+    size_t index;
+  };
+  std::array<Position, kSortedByPosition> order;
+  for (size_t i = 0; i < count; ++i) order[i] = Position{LeadingKey(codes[i]), i};
+  std::sort(order.begin(), order.begin() + count, [&codes](const Position& a, const Position& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return BytesBefore(codes[a.index], codes[b.index]);
+  });
   // Position i takes the code from order[i]: each cycle of the permutation
   // is followed once, parking its first code. Moves within one memory
   // resource copy no text to the heap.
   std::array<bool, kSortedByPosition> placed{};
   for (size_t start = 0; start < count; ++start) {
-    if (placed[start] || order[start] == start) continue;
+    if (placed[start] || order[start].index == start) continue;
     FieldValue parked(std::move(codes[start]), codes.get_allocator());
     size_t to = start;
-    for (size_t from = order[to]; from != start; from = order[to]) {
+    for (size_t from = order[to].index; from != start; from = order[to].index) {
       codes[to] = std::move(codes[from]);
       placed[to] = true;
       to = from;

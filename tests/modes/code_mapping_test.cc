@@ -94,17 +94,28 @@ TEST(OutputCodeMapping, FinishedListIsConvertedAndSortedByByte) {
 }
 
 // Lists of every length around the point where the sort changes method,
-// with duplicates, prefixes, bytes above 0x7F and codes too long to be kept
-// inside the string, in a record of a monotonic resource as while grouping:
-// the order must be std::string's.
+// with duplicates, prefixes, NUL bytes, bytes above 0x7F, codes alike in
+// their first eight bytes and codes too long to be kept inside the string,
+// in a record of a monotonic resource as while grouping: the order must be
+// std::string's.
 TEST(OutputCodeMapping, FinishedListMatchesStringOrderAtEveryLength) {
   ReferenceData data;
   data.outputCodeByServiceLine = {{"SL01", "A"}, {"SL02", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"}};
   OutputCodeMapping mapping;
   mapping.Prepare(data);
-  const std::string alphabet[] = {"A",     "AB", "A\xFF", "\x80", "SL01",
-                                  "SL02",  "",   "Z9",    "a",    "ABCDEFGHIJKLMNOPQRSTUVWXYZ0",
-                                  "OC0001"};
+  const std::string alphabet[] = {"A",
+                                  "AB",
+                                  "A\xFF",
+                                  "\x80",
+                                  "SL01",
+                                  "SL02",
+                                  "",
+                                  "Z9",
+                                  "a",
+                                  "ABCDEFGHIJKLMNOPQRSTUVWXYZ0",
+                                  "OC0001",
+                                  std::string("A\0", 2),
+                                  std::string("AB\0C", 4)};
   std::mt19937 random(20231224);
   std::uniform_int_distribution<size_t> pick(0, std::size(alphabet) - 1);
   std::vector<size_t> lengths;
