@@ -184,7 +184,7 @@ void RuleSetMatcher::PlanSlotsOf(uint32_t entry) {
   }
   uint32_t slot = entries_[entry].firstOutput;
   for (const RuleOutput& output : trigger.outputs) {
-    const TrialPlan own = PlanOutput(trigger, output);
+    const TrialPlan own = PlanOutput(output);
     if (own.trial != Trial::kAlways) {
       Set(prunableOutputs_, slot);
       for (const Need& need : own.needs) Register(need, slot);

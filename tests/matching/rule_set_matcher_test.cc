@@ -198,27 +198,37 @@ TEST_F(RuleSetMatcherTest, SharedGateCodesAreIndexedOnce) {
   }
 }
 
-// An output is indexed only behind a gate that always holds: behind any
-// other gate it is tried whenever the gate holds, as matching every rule
-// tries it, and its codes stay out of the index.
-TEST_F(RuleSetMatcherTest, OutputsAreIndexedOnlyBehindGatesThatAlwaysHold) {
+// An output on a list field is indexed behind any gate, one that leaves a
+// trace included; an output on a single field is always tried, so its codes
+// stay out of the index.
+TEST_F(RuleSetMatcherTest, OutputsOnListFieldsAreIndexedBehindAnyGate) {
   const ConditionList diagnosisY{Cond(CT::DataItemInList, "Diagnosis", "OnlyS2")};
   auto pairsOf = [](const RuleSet& rules) {
     RuleSetMatcher matcher;
     matcher.Prepare(rules, TestLookup());
     return matcher.indexPairs();
   };
+  TriggerEntry threeOutputs = Entry(&sexX, "a", &diagnosisY);
+  threeOutputs.outputs.push_back({"b", "", &sexX});
+  threeOutputs.outputs.push_back({"c", "", &yes});
   const RuleSet gateOnly{{"r", {Entry(&sexX, "a", &yes)}}};
   const RuleSet behindOrdinaryGate{{"r", {Entry(&sexX, "a", &diagnosisY)}}};
   const RuleSet behindTrueGate{{"r", {Entry(&yes, "a", &diagnosisY)}}};
-  EXPECT_EQ(pairsOf(behindOrdinaryGate), pairsOf(gateOnly));
+  const RuleSet singleFieldOutput{{"r", {Entry(&sexX, "a", &sexX)}}};
+  const RuleSet mixedOutputs{{"r", {threeOutputs, Entry(&yes, "d", &diagnosisY)}}};
+  EXPECT_GT(pairsOf(behindOrdinaryGate), pairsOf(gateOnly));
+  EXPECT_EQ(pairsOf(singleFieldOutput), pairsOf(gateOnly));
   // The entry and its output both wait on the output's codes.
   EXPECT_GT(pairsOf(behindTrueGate), pairsOf({{"r", {Entry(&diagnosisY, "a", &yes)}}}));
 
-  const std::vector<FieldRecord> episodes{E().Value("SEX", "X").List("Diagnosis", {"Q", "S2"}),
-                                          E().Value("SEX", "X").List("Diagnosis", {"Q"}),
-                                          E().List("Diagnosis", {"S2"})};
-  for (const RuleSet* rules : {&behindOrdinaryGate, &behindTrueGate}) {
+  const std::vector<FieldRecord> episodes{
+      E().Value("SEX", "X").List("Diagnosis", {"Q", "S2"}),
+      E().Value("SEX", "X").List("Diagnosis", {"Q"}),
+      E().Value("SEX", "X"),
+      E().Value("SEX", "Y").List("Diagnosis", {"S2"}),
+      E().List("Diagnosis", {"S2"}),  // the gate attaches an error and fails
+  };
+  for (const RuleSet* rules : {&behindOrdinaryGate, &behindTrueGate, &mixedOutputs}) {
     for (const FieldRecord& episode : episodes) ExpectSameAsEveryRule(*rules, episode);
   }
 }
