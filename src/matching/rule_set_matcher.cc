@@ -38,6 +38,7 @@
 #include "matching/entry_set_union.h"
 #include "matching/pass_invariant.h"
 #include "matching/slot_positions.h"
+#include "model/field_id.h"
 #include "model/field_names.h"
 #include "model/field_tables.h"
 #include "rules/condition_window.h"
@@ -99,6 +100,7 @@ uint64_t BitsBetween(size_t begin, size_t end) {
 void RuleSetMatcher::Reset() {
   lookup_ = nullptr;
   entries_.clear();
+  tests_.clear();
   always_.clear();
   prunableOutputs_.clear();
   listedValues_.clear();
@@ -110,16 +112,20 @@ RuleSetMatcher::ListFieldIndex& RuleSetMatcher::ListIndexOf(const std::string& f
   for (ListFieldIndex& index : listFields_) {
     if (index.field == field) return index;
   }
-  listFields_.push_back(ListFieldIndex{field, {}, {}, {}, {}, {}, {}});
-  return listFields_.back();
+  ListFieldIndex& index = listFields_.emplace_back();
+  index.field = field;
+  index.known = FindFieldId(field, &index.id);
+  return index;
 }
 
 RuleSetMatcher::ValueFieldIndex& RuleSetMatcher::ValueIndexOf(const std::string& field) {
   for (ValueFieldIndex& index : valueFields_) {
     if (index.field == field) return index;
   }
-  valueFields_.push_back(ValueFieldIndex{field, {}, {}});
-  return valueFields_.back();
+  ValueFieldIndex& index = valueFields_.emplace_back();
+  index.field = field;
+  index.known = FindFieldId(field, &index.id);
+  return index;
 }
 
 void RuleSetMatcher::Register(const Need& need, uint32_t slot) {
@@ -152,6 +158,7 @@ void RuleSetMatcher::Prepare(const RuleSet& ruleSet, const CodeToGroupLookup& lo
   Reset();
   lookup_ = &lookup;
   const uint32_t slots = LayOutSlots(ruleSet);
+  tests_.assign(slots, SlotTest{});
   always_.assign(WordsFor(slots), 0);
   prunableOutputs_.assign(always_.size(), 0);
   listedValues_.assign(always_.size(), 0);
@@ -162,13 +169,15 @@ void RuleSetMatcher::Prepare(const RuleSet& ruleSet, const CodeToGroupLookup& lo
 uint32_t RuleSetMatcher::LayOutSlots(const RuleSet& ruleSet) {
   uint32_t rule = 0;
   for (const auto& keyed : ruleSet) {
-    for (const TriggerEntry& entry : keyed.second) entries_.push_back(EntryInfo{rule, &entry, 0});
+    for (const TriggerEntry& entry : keyed.second) {
+      entries_.push_back(EntryInfo{rule, 0, static_cast<uint32_t>(entry.outputs.size()), &entry});
+    }
     ++rule;
   }
   uint32_t slots = static_cast<uint32_t>(entries_.size());
   for (EntryInfo& info : entries_) {
     info.firstOutput = slots;
-    slots += static_cast<uint32_t>(info.entry->outputs.size());
+    slots += info.outputCount;
   }
   return slots;
 }
@@ -182,6 +191,7 @@ void RuleSetMatcher::PlanSlotsOf(uint32_t entry) {
     for (const Need& need : plan.needs) Register(need, entry);
     if (IsListedValuesTest(trigger.gate)) Set(listedValues_, entry);
   }
+  tests_[entry] = TestOf(trigger.gate, Has(listedValues_, entry));
   uint32_t slot = entries_[entry].firstOutput;
   for (const RuleOutput& output : trigger.outputs) {
     const TrialPlan own = PlanOutput(output);
@@ -190,8 +200,41 @@ void RuleSetMatcher::PlanSlotsOf(uint32_t entry) {
       for (const Need& need : own.needs) Register(need, slot);
       if (IsListedValuesTest(output.conditions)) Set(listedValues_, slot);
     }
+    tests_[slot] = TestOf(output.conditions, Has(listedValues_, slot));
     ++slot;
   }
+}
+
+// Mirrors CodeToGroupLookup::Evaluate for the lists it resolves: a typed
+// field name is always a known field.
+RuleSetMatcher::SlotTest RuleSetMatcher::TestOf(const ConditionList* conditions,
+                                                bool listedValues) {
+  SlotTest test;
+  test.conditions = conditions;
+  if (conditions == nullptr || conditions->size() != 1) return test;
+  const RuleCondition& condition = conditions->front();
+  if (condition.type == ConditionType::True) {
+    test.kind = TestKind::kTrue;
+    return test;
+  }
+  if (condition.type != ConditionType::DataItemInList || condition.list == nullptr ||
+      !FindFieldId(condition.dataItem, &test.field)) {
+    return test;
+  }
+  switch (FieldTypeOf(condition.dataItem)) {
+    case FieldType::String:
+      test.kind = TestKind::kValueInList;
+      break;
+    case FieldType::StringArray:
+      test.kind = listedValues ? TestKind::kListedValues : TestKind::kListInWindow;
+      break;
+    case FieldType::None:
+      return test;
+  }
+  test.firstPosition = condition.firstPosition;
+  test.lastPosition = condition.lastPosition;
+  test.list = condition.list;
+  return test;
 }
 
 void RuleSetMatcher::FinishIndexes() {
@@ -243,7 +286,8 @@ void RuleSetMatcher::ChooseCandidates(const FieldRecord& episode, Candidates& ca
     }
   };
   for (const ListFieldIndex& index : listFields_) {
-    const FieldList* field = episode.FindList(index.field);
+    const FieldList* field =
+        index.known ? episode.FindList(index.id) : episode.FindList(index.field);
     if (field == nullptr) {
       chosen.Add(index.whenAbsent);
       continue;
@@ -262,7 +306,8 @@ void RuleSetMatcher::ChooseCandidates(const FieldRecord& episode, Candidates& ca
     }
   }
   for (const ValueFieldIndex& index : valueFields_) {
-    const FieldValue* value = episode.FindValue(index.field);
+    const FieldValue* value =
+        index.known ? episode.FindValue(index.id) : episode.FindValue(index.field);
     if (value == nullptr) {
       chosen.Add(index.whenAbsent);
       continue;
@@ -308,27 +353,48 @@ const RuleOutput* RuleSetMatcher::TryEntry(FieldRecord& episode, const EntryInfo
                                            const Candidates& candidates,
                                            EvaluationContext& context) const {
   const uint32_t entry = static_cast<uint32_t>(&info - entries_.data());
-  if (!Holds(episode, info.entry->gate, entry, candidates, context)) return nullptr;
-  uint32_t slot = info.firstOutput;
-  for (const RuleOutput& output : info.entry->outputs) {
-    const uint32_t own = slot++;
-    if (Has(prunableOutputs_, own) && !candidates.chosen.Has(own)) continue;
-    if (Holds(episode, output.conditions, own, candidates, context)) return &output;
+  if (!Holds(episode, entry, candidates, context)) return nullptr;
+  for (uint32_t output = 0; output < info.outputCount; ++output) {
+    const uint32_t slot = info.firstOutput + output;
+    if (Has(prunableOutputs_, slot) && !candidates.chosen.Has(slot)) continue;
+    if (Holds(episode, slot, candidates, context)) return &info.entry->outputs[output];
   }
   return nullptr;
 }
 
-bool RuleSetMatcher::Holds(FieldRecord& episode, const ConditionList* conditions, uint32_t slot,
-                           const Candidates& candidates, EvaluationContext& context) const {
-  const SlotPositions& positions = candidates.positions;
-  if (!positions.complete() || !Has(listedValues_, slot)) {
-    return lookup_->Evaluate(episode, conditions, context);
+bool RuleSetMatcher::Holds(FieldRecord& episode, uint32_t slot, const Candidates& candidates,
+                           EvaluationContext& context) const {
+  const SlotTest& test = tests_[slot];
+  switch (test.kind) {
+    case TestKind::kEvaluate:
+      break;
+    case TestKind::kTrue:
+      return !context.stopped();
+    case TestKind::kValueInList: {
+      if (context.stopped()) return false;
+      const FieldValue* value = episode.FindValue(test.field);
+      if (value == nullptr) break;  // the lookup attaches the error
+      return InList(*test.list, *value);
+    }
+    case TestKind::kListedValues:
+      if (candidates.positions.complete()) {
+        if (context.stopped()) return false;
+        // Bits exist only below the field's length, so clipping the window
+        // at 64 instead of at that length changes nothing.
+        const ConditionWindow window(test.firstPosition, test.lastPosition, 64);
+        return (candidates.positions.Of(slot) & BitsBetween(window.begin, window.end)) != 0;
+      }
+      [[fallthrough]];
+    case TestKind::kListInWindow: {
+      if (context.stopped()) return false;
+      const FieldList* values = episode.FindList(test.field);
+      return values != nullptr &&
+             AnyInWindow(*values,
+                         ConditionWindow(test.firstPosition, test.lastPosition, values->size()),
+                         *test.list);
+    }
   }
-  if (context.stopped()) return false;
-  // Bits exist only below the field's length, so clipping the window at 64
-  // instead of at that length changes nothing.
-  const ConditionWindow window(conditions->front(), 64);
-  return (positions.Of(slot) & BitsBetween(window.begin, window.end)) != 0;
+  return lookup_->Evaluate(episode, test.conditions, context);
 }
 
 }  // namespace kelda

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "matching/code_index.h"
+#include "model/field_id.h"
 #include "model/field_record.h"
 #include "refdata/rule_tables.h"
 #include "rules/code_to_group_lookup.h"
@@ -54,12 +55,36 @@ class RuleSetMatcher {
 
   struct EntryInfo {
     uint32_t rule;
-    const TriggerEntry* entry;
     uint32_t firstOutput;  // slot of its first output
+    uint32_t outputCount;
+    const TriggerEntry* entry;
+  };
+  // How Holds answers for one slot, resolved once so that a pass neither
+  // follows the rule set's pointers nor looks field names up. The common
+  // condition lists (one DataItemInList on a known field, or True) are
+  // answered here; every other list is evaluated by the lookup.
+  enum class TestKind : uint8_t {
+    kEvaluate,      // lookup_->Evaluate(conditions)
+    kTrue,          // holds
+    kValueInList,   // the single field `field` is a key of `list`
+    kListInWindow,  // a value of list field `field` in the window is a key of `list`
+    // kListInWindow, answered from the positions the index found while they
+    // are complete: the slot's only need is that list
+    kListedValues,
+  };
+  struct SlotTest {
+    TestKind kind = TestKind::kEvaluate;
+    FieldId field = FieldId::kDiagnosis;  // kValueInList, kListInWindow, kListedValues
+    int32_t firstPosition = 0;            // the window, as in RuleCondition
+    int32_t lastPosition = 0;
+    const CodeList* list = nullptr;  // kValueInList, kListInWindow, kListedValues
+    const ConditionList* conditions = nullptr;
   };
   // Slots waiting on one list field of the episode.
   struct ListFieldIndex {
     std::string field;
+    bool known = false;  // `field` is a FieldId, `id`
+    FieldId id = FieldId::kDiagnosis;
     CodeIndex byCode;
     Slots whenPresent;
     Slots whenAbsent;
@@ -72,6 +97,8 @@ class RuleSetMatcher {
   // Slots waiting on one single field of the episode.
   struct ValueFieldIndex {
     std::string field;
+    bool known = false;
+    FieldId id = FieldId::kDiagnosis;
     CodeIndex byCode;
     Slots whenAbsent;
   };
@@ -95,13 +122,15 @@ class RuleSetMatcher {
   // Match restricted to one entry: the output that holds, or null.
   const RuleOutput* TryEntry(FieldRecord& episode, const EntryInfo& info,
                              const Candidates& candidates, EvaluationContext& context) const;
-  // Evaluate, or for a listed-values slot the same answer from the positions
-  // the index found.
-  bool Holds(FieldRecord& episode, const ConditionList* conditions, uint32_t slot,
-             const Candidates& candidates, EvaluationContext& context) const;
+  // The answer of Evaluate on the slot's conditions, with the same side
+  // effects, by its SlotTest.
+  bool Holds(FieldRecord& episode, uint32_t slot, const Candidates& candidates,
+             EvaluationContext& context) const;
+  static SlotTest TestOf(const ConditionList* conditions, bool listedValues);
 
   const CodeToGroupLookup* lookup_ = nullptr;
   std::vector<EntryInfo> entries_;         // slot = index
+  std::vector<SlotTest> tests_;            // by slot
   std::vector<uint64_t> always_;           // bit per slot: entries tried for every episode
   std::vector<uint64_t> prunableOutputs_;  // bit per slot: outputs tried only when chosen
   // Bit per slot whose conditions are one DataItemInList on a list field and
