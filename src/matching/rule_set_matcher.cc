@@ -49,13 +49,15 @@ namespace kelda {
 // Starts empty: the entries tried for every episode are read from always_,
 // not copied in, so a pass costs what it touches.
 struct RuleSetMatcher::Candidates {
-  Candidates(size_t slotWords, size_t listFields) : chosen(slotWords), whileNoTrigger(listFields) {}
+  Candidates(size_t slotWords, size_t listFields)
+      : chosen(slotWords), whileNoTrigger(listFields), whileNoTriggerInUse(listFields) {}
 
   CandidateSet chosen;
   // Entries chosen only because "GateTriggerField" is absent: they stay
   // candidates until the pass creates the field. The entry sets of the list
   // fields present (ListFieldIndex::byTriggerWords), not copied.
   EntrySetUnion whileNoTrigger;
+  EntrySetUnion whileNoTriggerInUse;  // their words that are not 0 (ListFieldIndex::byTriggerInUse)
   SlotPositions positions;
 };
 
@@ -80,6 +82,15 @@ void Set(std::vector<uint64_t>& bits, uint32_t slot) {
 
 size_t WordsFor(size_t slots) { return (slots + 63) / 64; }
 
+// A bit per word of `words` that is not 0.
+std::vector<uint64_t> WordsInUse(const std::vector<uint64_t>& words) {
+  std::vector<uint64_t> inUse(WordsFor(words.size()), 0);
+  for (size_t w = 0; w < words.size(); ++w) {
+    if (words[w] != 0) inUse[w / 64] |= uint64_t{1} << (w % 64);
+  }
+  return inUse;
+}
+
 // One DataItemInList on a list field with a list: its needs are exactly
 // that list's codes in that field.
 bool IsListedValuesTest(const ConditionList* conditions) {
@@ -102,6 +113,7 @@ void RuleSetMatcher::Reset() {
   entries_.clear();
   tests_.clear();
   always_.clear();
+  alwaysInUse_.clear();
   prunableOutputs_.clear();
   listedValues_.clear();
   listFields_.clear();
@@ -163,6 +175,7 @@ void RuleSetMatcher::Prepare(const RuleSet& ruleSet, const CodeToGroupLookup& lo
   prunableOutputs_.assign(always_.size(), 0);
   listedValues_.assign(always_.size(), 0);
   for (uint32_t entry = 0; entry < entries_.size(); ++entry) PlanSlotsOf(entry);
+  alwaysInUse_ = WordsInUse(always_);
   FinishIndexes();
 }
 
@@ -245,6 +258,7 @@ void RuleSetMatcher::FinishIndexes() {
     SortUnique(index.byTrigger);
     index.byTriggerWords.assign(index.byTrigger.empty() ? 0 : WordsFor(entries_.size()), 0);
     for (uint32_t entry : index.byTrigger) Set(index.byTriggerWords, entry);
+    index.byTriggerInUse = WordsInUse(index.byTriggerWords);
     index.byTriggerCode.Finish();
   }
   for (ValueFieldIndex& index : valueFields_) {
@@ -296,7 +310,10 @@ void RuleSetMatcher::ChooseCandidates(const FieldRecord& episode, Candidates& ca
     if (field->size() > 64) candidates.positions.GiveUp();
     addByCode(index.byCode, *field);
     if (triggerField == nullptr) {
-      if (!index.byTriggerWords.empty()) candidates.whileNoTrigger.Add(&index.byTriggerWords);
+      if (!index.byTriggerWords.empty()) {
+        candidates.whileNoTrigger.Add(&index.byTriggerWords);
+        candidates.whileNoTriggerInUse.Add(&index.byTriggerInUse);
+      }
     } else if (std::string_view(*triggerField) == index.field) {
       if (positionUsable) {
         addByCode(index.byTriggerCode, *field);
@@ -326,24 +343,32 @@ void RuleSetMatcher::WalkCandidates(FieldRecord& episode, const Candidates& cand
   size_t valueCount = episode.valueCount();
   uint32_t matchedRule = UINT32_MAX;                    // Match tries no further entry of this rule
   const size_t entryWords = WordsFor(entries_.size());  // outputs follow the entries
-  for (size_t word = 0; word < entryWords; ++word) {
-    const uint64_t chosenBits = always_[word] | chosen.word(word);
-    uint64_t bits = chosenBits | (noTrigger ? candidates.whileNoTrigger.word(word) : 0);
-    for (; bits != 0; bits &= bits - 1) {
-      const uint32_t index = CandidateSet::IndexOf(word, bits);
-      if (index >= entries_.size()) break;
-      if (!noTrigger && (chosenBits >> (index % 64) & 1) == 0) continue;
-      const EntryInfo& info = entries_[index];
-      if (info.rule == matchedRule) continue;
-      if (const RuleOutput* output = TryEntry(episode, info, candidates, context)) {
-        episode.AppendToList(FieldId::kServiceLine, output->code);
-        matchedRule = info.rule;
-      }
-      invariant.Check(episode);
-      if (context.stopped()) return;
-      if (noTrigger && episode.valueCount() != valueCount) {
-        valueCount = episode.valueCount();
-        noTrigger = episode.FindValue(FieldId::kGateTriggerField) == nullptr;
+  // Only the words that may hold a candidate are read: a bit per word says
+  // which, for each source of candidates.
+  for (size_t group = 0; group * 64 < entryWords; ++group) {
+    uint64_t words = alwaysInUse_[group] | chosen.wordsInUse(group) |
+                     (noTrigger ? candidates.whileNoTriggerInUse.word(group) : 0);
+    for (; words != 0; words &= words - 1) {
+      const size_t word = CandidateSet::IndexOf(group, words);
+      if (word >= entryWords) break;
+      const uint64_t chosenBits = always_[word] | chosen.word(word);
+      uint64_t bits = chosenBits | (noTrigger ? candidates.whileNoTrigger.word(word) : 0);
+      for (; bits != 0; bits &= bits - 1) {
+        const uint32_t index = CandidateSet::IndexOf(word, bits);
+        if (index >= entries_.size()) break;
+        if (!noTrigger && (chosenBits >> (index % 64) & 1) == 0) continue;
+        const EntryInfo& info = entries_[index];
+        if (info.rule == matchedRule) continue;
+        if (const RuleOutput* output = TryEntry(episode, info, candidates, context)) {
+          episode.AppendToList(FieldId::kServiceLine, output->code);
+          matchedRule = info.rule;
+        }
+        invariant.Check(episode);
+        if (context.stopped()) return;
+        if (noTrigger && episode.valueCount() != valueCount) {
+          valueCount = episode.valueCount();
+          noTrigger = episode.FindValue(FieldId::kGateTriggerField) == nullptr;
+        }
       }
     }
   }

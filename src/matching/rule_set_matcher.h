@@ -92,6 +92,7 @@ class RuleSetMatcher {
     // names the field with an unusable position, else by code.
     Slots byTrigger;
     std::vector<uint64_t> byTriggerWords;  // the same as a set of entries
+    std::vector<uint64_t> byTriggerInUse;  // a bit per word of byTriggerWords that is not 0
     CodeIndex byTriggerCode;
   };
   // Slots waiting on one single field of the episode.
@@ -132,6 +133,7 @@ class RuleSetMatcher {
   std::vector<EntryInfo> entries_;         // slot = index
   std::vector<SlotTest> tests_;            // by slot
   std::vector<uint64_t> always_;           // bit per slot: entries tried for every episode
+  std::vector<uint64_t> alwaysInUse_;      // bit per word of always_ that is not 0
   std::vector<uint64_t> prunableOutputs_;  // bit per slot: outputs tried only when chosen
   // Bit per slot whose conditions are one DataItemInList on a list field and
   // whose only need is that list: its answer is read from the positions the
