@@ -31,6 +31,7 @@
 #include "matching/rule_set_matcher.h"
 
 #include <algorithm>
+#include <map>
 
 #include "matching/candidate_set.h"
 #include "matching/condition_needs.h"
@@ -111,7 +112,8 @@ uint64_t BitsBetween(size_t begin, size_t end) {
 void RuleSetMatcher::Reset() {
   lookup_ = nullptr;
   entries_.clear();
-  tests_.clear();
+  outputTests_.clear();
+  serviceLineCodes_.clear();
   always_.clear();
   alwaysInUse_.clear();
   prunableOutputs_.clear();
@@ -169,23 +171,36 @@ void RuleSetMatcher::Register(const Need& need, uint32_t slot) {
 void RuleSetMatcher::Prepare(const RuleSet& ruleSet, const CodeToGroupLookup& lookup) {
   Reset();
   lookup_ = &lookup;
-  const uint32_t slots = LayOutSlots(ruleSet);
-  tests_.assign(slots, SlotTest{});
+  std::vector<const TriggerEntry*> triggers;
+  const uint32_t slots = LayOutSlots(ruleSet, triggers);
+  outputTests_.assign(slots - entries_.size(), SlotTest{});
   always_.assign(WordsFor(slots), 0);
   prunableOutputs_.assign(always_.size(), 0);
   listedValues_.assign(always_.size(), 0);
-  for (uint32_t entry = 0; entry < entries_.size(); ++entry) PlanSlotsOf(entry);
+  for (uint32_t entry = 0; entry < entries_.size(); ++entry) PlanSlotsOf(entry, *triggers[entry]);
+  std::map<std::string_view, uint32_t> codeIndex;
+  for (uint32_t entry = 0; entry < entries_.size(); ++entry) {
+    const EntryInfo& info = entries_[entry];
+    for (uint32_t output = 0; output < info.outputCount; ++output) {
+      const std::string& code = triggers[entry]->outputs[output].code;
+      const auto found = codeIndex.try_emplace(code, static_cast<uint32_t>(codeIndex.size()));
+      if (found.second) serviceLineCodes_.push_back(code);
+      outputTests_[info.firstOutput + output - entries_.size()].code = found.first->second;
+    }
+  }
   alwaysInUse_ = WordsInUse(always_);
   FinishIndexes();
 }
 
-uint32_t RuleSetMatcher::LayOutSlots(const RuleSet& ruleSet) {
-  uint32_t rule = 0;
+uint32_t RuleSetMatcher::LayOutSlots(const RuleSet& ruleSet,
+                                     std::vector<const TriggerEntry*>& triggers) {
   for (const auto& keyed : ruleSet) {
+    const uint32_t nextRule = static_cast<uint32_t>(entries_.size() + keyed.second.size());
     for (const TriggerEntry& entry : keyed.second) {
-      entries_.push_back(EntryInfo{rule, 0, static_cast<uint32_t>(entry.outputs.size()), &entry});
+      entries_.push_back(
+          EntryInfo{SlotTest{}, 0, static_cast<uint32_t>(entry.outputs.size()), nextRule});
+      triggers.push_back(&entry);
     }
-    ++rule;
   }
   uint32_t slots = static_cast<uint32_t>(entries_.size());
   for (EntryInfo& info : entries_) {
@@ -195,8 +210,7 @@ uint32_t RuleSetMatcher::LayOutSlots(const RuleSet& ruleSet) {
   return slots;
 }
 
-void RuleSetMatcher::PlanSlotsOf(uint32_t entry) {
-  const TriggerEntry& trigger = *entries_[entry].entry;
+void RuleSetMatcher::PlanSlotsOf(uint32_t entry, const TriggerEntry& trigger) {
   const TrialPlan plan = PlanEntry(trigger);
   if (plan.trial == Trial::kAlways) {
     Set(always_, entry);
@@ -204,7 +218,7 @@ void RuleSetMatcher::PlanSlotsOf(uint32_t entry) {
     for (const Need& need : plan.needs) Register(need, entry);
     if (IsListedValuesTest(trigger.gate)) Set(listedValues_, entry);
   }
-  tests_[entry] = TestOf(trigger.gate, Has(listedValues_, entry));
+  entries_[entry].gate = TestOf(trigger.gate, Has(listedValues_, entry));
   uint32_t slot = entries_[entry].firstOutput;
   for (const RuleOutput& output : trigger.outputs) {
     const TrialPlan own = PlanOutput(output);
@@ -213,7 +227,7 @@ void RuleSetMatcher::PlanSlotsOf(uint32_t entry) {
       for (const Need& need : own.needs) Register(need, slot);
       if (IsListedValuesTest(output.conditions)) Set(listedValues_, slot);
     }
-    tests_[slot] = TestOf(output.conditions, Has(listedValues_, slot));
+    outputTests_[slot - entries_.size()] = TestOf(output.conditions, Has(listedValues_, slot));
     ++slot;
   }
 }
@@ -341,7 +355,7 @@ void RuleSetMatcher::WalkCandidates(FieldRecord& episode, const Candidates& cand
   // tells that "GateTriggerField" may exist now.
   bool noTrigger = episode.FindValue(FieldId::kGateTriggerField) == nullptr;
   size_t valueCount = episode.valueCount();
-  uint32_t matchedRule = UINT32_MAX;                    // Match tries no further entry of this rule
+  uint32_t skipUntil = 0;  // Match tries no further entry of a rule that matched
   const size_t entryWords = WordsFor(entries_.size());  // outputs follow the entries
   // Only the words that may hold a candidate are read: a bit per word says
   // which, for each source of candidates.
@@ -357,11 +371,11 @@ void RuleSetMatcher::WalkCandidates(FieldRecord& episode, const Candidates& cand
         const uint32_t index = CandidateSet::IndexOf(word, bits);
         if (index >= entries_.size()) break;
         if (!noTrigger && (chosenBits >> (index % 64) & 1) == 0) continue;
-        const EntryInfo& info = entries_[index];
-        if (info.rule == matchedRule) continue;
-        if (const RuleOutput* output = TryEntry(episode, info, candidates, context)) {
-          episode.AppendToList(FieldId::kServiceLine, output->code);
-          matchedRule = info.rule;
+        if (index < skipUntil) continue;
+        const uint32_t output = TryEntry(episode, index, candidates, context);
+        if (output != kNoOutput) {
+          episode.AppendToList(FieldId::kServiceLine, serviceLineCodes_[OutputTest(output).code]);
+          skipUntil = entries_[index].nextRule;
         }
         invariant.Check(episode);
         if (context.stopped()) return;
@@ -374,22 +388,20 @@ void RuleSetMatcher::WalkCandidates(FieldRecord& episode, const Candidates& cand
   }
 }
 
-const RuleOutput* RuleSetMatcher::TryEntry(FieldRecord& episode, const EntryInfo& info,
-                                           const Candidates& candidates,
-                                           EvaluationContext& context) const {
-  const uint32_t entry = static_cast<uint32_t>(&info - entries_.data());
-  if (!Holds(episode, entry, candidates, context)) return nullptr;
-  for (uint32_t output = 0; output < info.outputCount; ++output) {
-    const uint32_t slot = info.firstOutput + output;
+uint32_t RuleSetMatcher::TryEntry(FieldRecord& episode, uint32_t entry,
+                                  const Candidates& candidates, EvaluationContext& context) const {
+  const EntryInfo& info = entries_[entry];
+  if (!Holds(episode, info.gate, entry, candidates, context)) return kNoOutput;
+  const uint32_t end = info.firstOutput + info.outputCount;
+  for (uint32_t slot = info.firstOutput; slot < end; ++slot) {
     if (Has(prunableOutputs_, slot) && !candidates.chosen.Has(slot)) continue;
-    if (Holds(episode, slot, candidates, context)) return &info.entry->outputs[output];
+    if (Holds(episode, OutputTest(slot), slot, candidates, context)) return slot;
   }
-  return nullptr;
+  return kNoOutput;
 }
 
-bool RuleSetMatcher::Holds(FieldRecord& episode, uint32_t slot, const Candidates& candidates,
-                           EvaluationContext& context) const {
-  const SlotTest& test = tests_[slot];
+bool RuleSetMatcher::Holds(FieldRecord& episode, const SlotTest& test, uint32_t slot,
+                           const Candidates& candidates, EvaluationContext& context) const {
   switch (test.kind) {
     case TestKind::kEvaluate:
       break;

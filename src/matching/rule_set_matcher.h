@@ -53,12 +53,6 @@ class RuleSetMatcher {
   // outputs, entry by entry.
   using Slots = std::vector<uint32_t>;  // ascending, distinct
 
-  struct EntryInfo {
-    uint32_t rule;
-    uint32_t firstOutput;  // slot of its first output
-    uint32_t outputCount;
-    const TriggerEntry* entry;
-  };
   // How Holds answers for one slot, resolved once so that a pass neither
   // follows the rule set's pointers nor looks field names up. The common
   // condition lists (one DataItemInList on a known field, or True) are
@@ -77,8 +71,16 @@ class RuleSetMatcher {
     FieldId field = FieldId::kDiagnosis;  // kValueInList, kListInWindow, kListedValues
     int32_t firstPosition = 0;            // the window, as in RuleCondition
     int32_t lastPosition = 0;
+    uint32_t code = 0;               // an output's: its index in serviceLineCodes_
     const CodeList* list = nullptr;  // kValueInList, kListInWindow, kListedValues
     const ConditionList* conditions = nullptr;
+  };
+  // What the walk reads of an entry, in one place.
+  struct EntryInfo {
+    SlotTest gate;
+    uint32_t firstOutput;  // slot of its first output
+    uint32_t outputCount;
+    uint32_t nextRule;  // the first entry of the next rule: where the walk goes on after a match
   };
   // Slots waiting on one list field of the episode.
   struct ListFieldIndex {
@@ -108,8 +110,8 @@ class RuleSetMatcher {
 
   // Prepare, in three steps: number the slots, plan each entry and its
   // outputs and register the needs, then freeze the indexes.
-  uint32_t LayOutSlots(const RuleSet& ruleSet);
-  void PlanSlotsOf(uint32_t entry);
+  uint32_t LayOutSlots(const RuleSet& ruleSet, std::vector<const TriggerEntry*>& triggers);
+  void PlanSlotsOf(uint32_t entry, const TriggerEntry& trigger);
   void FinishIndexes();
   void Register(const Need& need, uint32_t slot);
   ListFieldIndex& ListIndexOf(const std::string& field);
@@ -120,18 +122,23 @@ class RuleSetMatcher {
   void ChooseCandidates(const FieldRecord& episode, Candidates& candidates) const;
   void WalkCandidates(FieldRecord& episode, const Candidates& candidates,
                       EvaluationContext& context) const;
-  // Match restricted to one entry: the output that holds, or null.
-  const RuleOutput* TryEntry(FieldRecord& episode, const EntryInfo& info,
-                             const Candidates& candidates, EvaluationContext& context) const;
+  // Match restricted to one entry: the slot of the output that holds, or
+  // kNoOutput.
+  static constexpr uint32_t kNoOutput = UINT32_MAX;
+  uint32_t TryEntry(FieldRecord& episode, uint32_t entry, const Candidates& candidates,
+                    EvaluationContext& context) const;
   // The answer of Evaluate on the slot's conditions, with the same side
   // effects, by its SlotTest.
-  bool Holds(FieldRecord& episode, uint32_t slot, const Candidates& candidates,
-             EvaluationContext& context) const;
+  bool Holds(FieldRecord& episode, const SlotTest& test, uint32_t slot,
+             const Candidates& candidates, EvaluationContext& context) const;
+  const SlotTest& OutputTest(uint32_t slot) const { return outputTests_[slot - entries_.size()]; }
   static SlotTest TestOf(const ConditionList* conditions, bool listedValues);
 
   const CodeToGroupLookup* lookup_ = nullptr;
-  std::vector<EntryInfo> entries_;         // slot = index
-  std::vector<SlotTest> tests_;            // by slot
+  std::vector<EntryInfo> entries_;     // slot = index
+  std::vector<SlotTest> outputTests_;  // by slot, from the first output's
+  // The outputs' codes, each once: few, so they stay in cache.
+  std::vector<std::string> serviceLineCodes_;
   std::vector<uint64_t> always_;           // bit per slot: entries tried for every episode
   std::vector<uint64_t> alwaysInUse_;      // bit per word of always_ that is not 0
   std::vector<uint64_t> prunableOutputs_;  // bit per slot: outputs tried only when chosen
