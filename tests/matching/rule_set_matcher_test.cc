@@ -233,6 +233,47 @@ TEST_F(RuleSetMatcherTest, OutputsOnListFieldsAreIndexedBehindAnyGate) {
   }
 }
 
+// The tests the matcher answers itself (True, one DataItemInList on a known
+// single or list field, from positions or by looking values up) give what
+// evaluating the conditions gives: a missing single field attaches its error
+// at every output that reads it, in walk order; a field past 64 values is
+// looked up; a list the rule file did not name never holds.
+TEST_F(RuleSetMatcherTest, ResolvedTestsAnswerAsEvaluationDoes) {
+  const ConditionList ageX{Cond(CT::DataItemInList, "Age", "OnlyX")};
+  const ConditionList sexNoList{Cond(CT::DataItemInList, "SEX", nullptr)};
+  const ConditionList secondDiagnosis{Cond(CT::DataItemInList, "Diagnosis", "OnlyX", 2, 2)};
+  const ConditionList lateProcedure{Cond(CT::DataItemInList, "Procedure", "OnlyS2", 66, 100)};
+  const ConditionList untyped{Cond(CT::DataItemInList, "Foo", "OnlyX")};
+  TriggerEntry singleFields = Entry(&diagnosisX, "sex", &sexX);
+  singleFields.outputs.push_back({"age", "", &ageX});
+  singleFields.outputs.push_back({"no list", "", &sexNoList});
+  singleFields.outputs.push_back({"untyped", "", &untyped});
+  singleFields.outputs.push_back({"second", "", &secondDiagnosis});
+  TriggerEntry lists = Entry(&sexX, "late", &lateProcedure);
+  lists.outputs.push_back({"second", "", &secondDiagnosis});
+  lists.outputs.push_back({"sex", "", &sexX});
+  const RuleSet rules{
+      {"1", {singleFields, Entry(&yes, "again", &sexX)}},
+      {"2", {lists}},
+      {"3", {Entry(&secondDiagnosis, "second gate", &ageX), Entry(&yes, "sex", &yes)}},
+      {"4", {Entry(&lateProcedure, "late gate", &yes)}},
+  };
+  std::vector<std::string> longProcedures(70, "Q");
+  longProcedures[67] = "S2";
+  const std::vector<FieldRecord> episodes{
+      E().List("Diagnosis", {"X"}),
+      E().List("Diagnosis", {"Q", "X"}).Value("Age", "X"),
+      E().List("Diagnosis", {"X", "X"}).Value("SEX", "X").Value("Age", "Q"),
+      E().Value("SEX", "X").List("Procedure", longProcedures),
+      E().Value("SEX", "X").List("Procedure", longProcedures).List("Diagnosis", {"Q", "X"}),
+      E().Value("SEX", "Q").List("Procedure", {"S2"}).List("Diagnosis", {"Q", "Q", "X"}),
+  };
+  for (size_t i = 0; i < episodes.size(); ++i) {
+    SCOPED_TRACE(i);
+    ExpectSameAsEveryRule(rules, episodes[i]);
+  }
+}
+
 TEST(RuleSetMatcher, PrunedMatchingEqualsMatchingEveryRule) {
   size_t cases = 0, stopped = 0, withErrors = 0, skippedSome = 0;
   for (uint32_t seed = 1; seed <= 300; ++seed) {
