@@ -28,7 +28,8 @@ struct Need;
 // none of the needs (ConditionNeeds) of its gate, or, behind a gate free of
 // side effects, of its outputs; an output only when the episode meets none
 // of its own needs: trying them would then yield nothing and leave no trace.
-// README.md says how this is proved.
+// README.md says how this is proved. Nothing is reported to a trace: a
+// traced grouping walks every rule instead.
 //
 // Prepare indexes the rule set: for each field and code, the entries and
 // outputs (slots) whose needs that code meets. Prepare and Reset run alone;
