@@ -46,6 +46,9 @@ class CandidateSet {
 
   size_t words() const { return size_; }
   uint64_t word(size_t w) const { return Written(w) ? words_[w] : 0; }
+  // A bit per word of words 64 * group .. 64 * group + 63: set for the
+  // words that may hold slots. The words of the others are 0.
+  uint64_t wordsInUse(size_t group) const { return written_[group]; }
   // The slot of the lowest set bit of `bits`, a value of word `w`.
   static uint32_t IndexOf(size_t w, uint64_t bits) {
     return static_cast<uint32_t>(w * 64 + LowestBit(bits));

@@ -42,8 +42,7 @@ TrialPlan PlanEntry(const TriggerEntry& entry) {
   return TrialPlan{Trial::kIndexed, std::move(needs.needs)};
 }
 
-TrialPlan PlanOutput(const TriggerEntry& entry, const RuleOutput& output) {
-  if (!AlwaysHoldsWithoutTrace(NeedsOf(entry.gate))) return TrialPlan{Trial::kAlways, {}};
+TrialPlan PlanOutput(const RuleOutput& output) {
   ConditionNeeds own = NeedsOf(output.conditions);
   const bool prunable =
       !own.unconditional && std::none_of(own.needs.begin(), own.needs.end(), [](const Need& need) {

@@ -27,15 +27,14 @@ struct TrialPlan {
 // judged at the start of a pass, so such an entry is always tried.
 TrialPlan PlanEntry(const TriggerEntry& entry);
 
-// An output of `entry` waits on its needs only behind a gate that always
-// holds without a trace, and only when the needs are on list fields. Behind
-// any other gate the index would hold the output's codes for every episode
-// although the gate mostly fails first; such an output is tried whenever the
-// walk reaches it, exactly as matching every rule tries it. A test of a
-// single field costs one lookup when tried, less than indexing it for every
-// episode, and trigger needs would need judging again during the pass.
-// Every other output is always tried.
-TrialPlan PlanOutput(const TriggerEntry& entry, const RuleOutput& output);
+// An output waits on its needs, behind any gate, when they are all on list
+// fields: skipping an output that is false without a trace changes nothing,
+// whatever its gate did, and the list field's codes are looked up once per
+// pass for the index instead of once per output tried. A test of a single
+// field costs one lookup when tried, less than indexing it for every
+// episode, and trigger needs would need judging again during the pass; such
+// outputs, and every other, are always tried.
+TrialPlan PlanOutput(const RuleOutput& output);
 
 }  // namespace kelda
 

@@ -31,6 +31,7 @@
 #include "matching/rule_set_matcher.h"
 
 #include <algorithm>
+#include <map>
 
 #include "matching/candidate_set.h"
 #include "matching/condition_needs.h"
@@ -38,6 +39,7 @@
 #include "matching/entry_set_union.h"
 #include "matching/pass_invariant.h"
 #include "matching/slot_positions.h"
+#include "model/field_id.h"
 #include "model/field_names.h"
 #include "model/field_tables.h"
 #include "rules/condition_window.h"
@@ -48,13 +50,15 @@ namespace kelda {
 // Starts empty: the entries tried for every episode are read from always_,
 // not copied in, so a pass costs what it touches.
 struct RuleSetMatcher::Candidates {
-  Candidates(size_t slotWords, size_t listFields) : chosen(slotWords), whileNoTrigger(listFields) {}
+  Candidates(size_t slotWords, size_t listFields)
+      : chosen(slotWords), whileNoTrigger(listFields), whileNoTriggerInUse(listFields) {}
 
   CandidateSet chosen;
   // Entries chosen only because "GateTriggerField" is absent: they stay
   // candidates until the pass creates the field. The entry sets of the list
   // fields present (ListFieldIndex::byTriggerWords), not copied.
   EntrySetUnion whileNoTrigger;
+  EntrySetUnion whileNoTriggerInUse;  // their words that are not 0 (ListFieldIndex::byTriggerInUse)
   SlotPositions positions;
 };
 
@@ -79,6 +83,15 @@ void Set(std::vector<uint64_t>& bits, uint32_t slot) {
 
 size_t WordsFor(size_t slots) { return (slots + 63) / 64; }
 
+// A bit per word of `words` that is not 0.
+std::vector<uint64_t> WordsInUse(const std::vector<uint64_t>& words) {
+  std::vector<uint64_t> inUse(WordsFor(words.size()), 0);
+  for (size_t w = 0; w < words.size(); ++w) {
+    if (words[w] != 0) inUse[w / 64] |= uint64_t{1} << (w % 64);
+  }
+  return inUse;
+}
+
 // One DataItemInList on a list field with a list: its needs are exactly
 // that list's codes in that field.
 bool IsListedValuesTest(const ConditionList* conditions) {
@@ -99,7 +112,10 @@ uint64_t BitsBetween(size_t begin, size_t end) {
 void RuleSetMatcher::Reset() {
   lookup_ = nullptr;
   entries_.clear();
+  outputTests_.clear();
+  serviceLineCodes_.clear();
   always_.clear();
+  alwaysInUse_.clear();
   prunableOutputs_.clear();
   listedValues_.clear();
   listFields_.clear();
@@ -110,16 +126,20 @@ RuleSetMatcher::ListFieldIndex& RuleSetMatcher::ListIndexOf(const std::string& f
   for (ListFieldIndex& index : listFields_) {
     if (index.field == field) return index;
   }
-  listFields_.push_back(ListFieldIndex{field, {}, {}, {}, {}, {}, {}});
-  return listFields_.back();
+  ListFieldIndex& index = listFields_.emplace_back();
+  index.field = field;
+  index.known = FindFieldId(field, &index.id);
+  return index;
 }
 
 RuleSetMatcher::ValueFieldIndex& RuleSetMatcher::ValueIndexOf(const std::string& field) {
   for (ValueFieldIndex& index : valueFields_) {
     if (index.field == field) return index;
   }
-  valueFields_.push_back(ValueFieldIndex{field, {}, {}});
-  return valueFields_.back();
+  ValueFieldIndex& index = valueFields_.emplace_back();
+  index.field = field;
+  index.known = FindFieldId(field, &index.id);
+  return index;
 }
 
 void RuleSetMatcher::Register(const Need& need, uint32_t slot) {
@@ -151,30 +171,46 @@ void RuleSetMatcher::Register(const Need& need, uint32_t slot) {
 void RuleSetMatcher::Prepare(const RuleSet& ruleSet, const CodeToGroupLookup& lookup) {
   Reset();
   lookup_ = &lookup;
-  const uint32_t slots = LayOutSlots(ruleSet);
+  std::vector<const TriggerEntry*> triggers;
+  const uint32_t slots = LayOutSlots(ruleSet, triggers);
+  outputTests_.assign(slots - entries_.size(), SlotTest{});
   always_.assign(WordsFor(slots), 0);
   prunableOutputs_.assign(always_.size(), 0);
   listedValues_.assign(always_.size(), 0);
-  for (uint32_t entry = 0; entry < entries_.size(); ++entry) PlanSlotsOf(entry);
+  for (uint32_t entry = 0; entry < entries_.size(); ++entry) PlanSlotsOf(entry, *triggers[entry]);
+  std::map<std::string_view, uint32_t> codeIndex;
+  for (uint32_t entry = 0; entry < entries_.size(); ++entry) {
+    const EntryInfo& info = entries_[entry];
+    for (uint32_t output = 0; output < info.outputCount; ++output) {
+      const std::string& code = triggers[entry]->outputs[output].code;
+      const auto found = codeIndex.try_emplace(code, static_cast<uint32_t>(codeIndex.size()));
+      if (found.second) serviceLineCodes_.push_back(code);
+      outputTests_[info.firstOutput + output - entries_.size()].code = found.first->second;
+    }
+  }
+  alwaysInUse_ = WordsInUse(always_);
   FinishIndexes();
 }
 
-uint32_t RuleSetMatcher::LayOutSlots(const RuleSet& ruleSet) {
-  uint32_t rule = 0;
+uint32_t RuleSetMatcher::LayOutSlots(const RuleSet& ruleSet,
+                                     std::vector<const TriggerEntry*>& triggers) {
   for (const auto& keyed : ruleSet) {
-    for (const TriggerEntry& entry : keyed.second) entries_.push_back(EntryInfo{rule, &entry, 0});
-    ++rule;
+    const uint32_t nextRule = static_cast<uint32_t>(entries_.size() + keyed.second.size());
+    for (const TriggerEntry& entry : keyed.second) {
+      entries_.push_back(
+          EntryInfo{SlotTest{}, 0, static_cast<uint32_t>(entry.outputs.size()), nextRule});
+      triggers.push_back(&entry);
+    }
   }
   uint32_t slots = static_cast<uint32_t>(entries_.size());
   for (EntryInfo& info : entries_) {
     info.firstOutput = slots;
-    slots += static_cast<uint32_t>(info.entry->outputs.size());
+    slots += info.outputCount;
   }
   return slots;
 }
 
-void RuleSetMatcher::PlanSlotsOf(uint32_t entry) {
-  const TriggerEntry& trigger = *entries_[entry].entry;
+void RuleSetMatcher::PlanSlotsOf(uint32_t entry, const TriggerEntry& trigger) {
   const TrialPlan plan = PlanEntry(trigger);
   if (plan.trial == Trial::kAlways) {
     Set(always_, entry);
@@ -182,16 +218,50 @@ void RuleSetMatcher::PlanSlotsOf(uint32_t entry) {
     for (const Need& need : plan.needs) Register(need, entry);
     if (IsListedValuesTest(trigger.gate)) Set(listedValues_, entry);
   }
+  entries_[entry].gate = TestOf(trigger.gate, Has(listedValues_, entry));
   uint32_t slot = entries_[entry].firstOutput;
   for (const RuleOutput& output : trigger.outputs) {
-    const TrialPlan own = PlanOutput(trigger, output);
+    const TrialPlan own = PlanOutput(output);
     if (own.trial != Trial::kAlways) {
       Set(prunableOutputs_, slot);
       for (const Need& need : own.needs) Register(need, slot);
       if (IsListedValuesTest(output.conditions)) Set(listedValues_, slot);
     }
+    outputTests_[slot - entries_.size()] = TestOf(output.conditions, Has(listedValues_, slot));
     ++slot;
   }
+}
+
+// Mirrors CodeToGroupLookup::Evaluate for the lists it resolves: a typed
+// field name is always a known field.
+RuleSetMatcher::SlotTest RuleSetMatcher::TestOf(const ConditionList* conditions,
+                                                bool listedValues) {
+  SlotTest test;
+  test.conditions = conditions;
+  if (conditions == nullptr || conditions->size() != 1) return test;
+  const RuleCondition& condition = conditions->front();
+  if (condition.type == ConditionType::True) {
+    test.kind = TestKind::kTrue;
+    return test;
+  }
+  if (condition.type != ConditionType::DataItemInList || condition.list == nullptr ||
+      !FindFieldId(condition.dataItem, &test.field)) {
+    return test;
+  }
+  switch (FieldTypeOf(condition.dataItem)) {
+    case FieldType::String:
+      test.kind = TestKind::kValueInList;
+      break;
+    case FieldType::StringArray:
+      test.kind = listedValues ? TestKind::kListedValues : TestKind::kListInWindow;
+      break;
+    case FieldType::None:
+      return test;
+  }
+  test.firstPosition = condition.firstPosition;
+  test.lastPosition = condition.lastPosition;
+  test.list = condition.list;
+  return test;
 }
 
 void RuleSetMatcher::FinishIndexes() {
@@ -202,6 +272,7 @@ void RuleSetMatcher::FinishIndexes() {
     SortUnique(index.byTrigger);
     index.byTriggerWords.assign(index.byTrigger.empty() ? 0 : WordsFor(entries_.size()), 0);
     for (uint32_t entry : index.byTrigger) Set(index.byTriggerWords, entry);
+    index.byTriggerInUse = WordsInUse(index.byTriggerWords);
     index.byTriggerCode.Finish();
   }
   for (ValueFieldIndex& index : valueFields_) {
@@ -243,7 +314,8 @@ void RuleSetMatcher::ChooseCandidates(const FieldRecord& episode, Candidates& ca
     }
   };
   for (const ListFieldIndex& index : listFields_) {
-    const FieldList* field = episode.FindList(index.field);
+    const FieldList* field =
+        index.known ? episode.FindList(index.id) : episode.FindList(index.field);
     if (field == nullptr) {
       chosen.Add(index.whenAbsent);
       continue;
@@ -252,7 +324,10 @@ void RuleSetMatcher::ChooseCandidates(const FieldRecord& episode, Candidates& ca
     if (field->size() > 64) candidates.positions.GiveUp();
     addByCode(index.byCode, *field);
     if (triggerField == nullptr) {
-      if (!index.byTriggerWords.empty()) candidates.whileNoTrigger.Add(&index.byTriggerWords);
+      if (!index.byTriggerWords.empty()) {
+        candidates.whileNoTrigger.Add(&index.byTriggerWords);
+        candidates.whileNoTriggerInUse.Add(&index.byTriggerInUse);
+      }
     } else if (std::string_view(*triggerField) == index.field) {
       if (positionUsable) {
         addByCode(index.byTriggerCode, *field);
@@ -262,7 +337,8 @@ void RuleSetMatcher::ChooseCandidates(const FieldRecord& episode, Candidates& ca
     }
   }
   for (const ValueFieldIndex& index : valueFields_) {
-    const FieldValue* value = episode.FindValue(index.field);
+    const FieldValue* value =
+        index.known ? episode.FindValue(index.id) : episode.FindValue(index.field);
     if (value == nullptr) {
       chosen.Add(index.whenAbsent);
       continue;
@@ -279,56 +355,83 @@ void RuleSetMatcher::WalkCandidates(FieldRecord& episode, const Candidates& cand
   // tells that "GateTriggerField" may exist now.
   bool noTrigger = episode.FindValue(FieldId::kGateTriggerField) == nullptr;
   size_t valueCount = episode.valueCount();
-  uint32_t matchedRule = UINT32_MAX;                    // Match tries no further entry of this rule
+  uint32_t skipUntil = 0;  // Match tries no further entry of a rule that matched
   const size_t entryWords = WordsFor(entries_.size());  // outputs follow the entries
-  for (size_t word = 0; word < entryWords; ++word) {
-    const uint64_t chosenBits = always_[word] | chosen.word(word);
-    uint64_t bits = chosenBits | (noTrigger ? candidates.whileNoTrigger.word(word) : 0);
-    for (; bits != 0; bits &= bits - 1) {
-      const uint32_t index = CandidateSet::IndexOf(word, bits);
-      if (index >= entries_.size()) break;
-      if (!noTrigger && (chosenBits >> (index % 64) & 1) == 0) continue;
-      const EntryInfo& info = entries_[index];
-      if (info.rule == matchedRule) continue;
-      if (const RuleOutput* output = TryEntry(episode, info, candidates, context)) {
-        episode.AppendToList(FieldId::kServiceLine, output->code);
-        matchedRule = info.rule;
-      }
-      invariant.Check(episode);
-      if (context.stopped()) return;
-      if (noTrigger && episode.valueCount() != valueCount) {
-        valueCount = episode.valueCount();
-        noTrigger = episode.FindValue(FieldId::kGateTriggerField) == nullptr;
+  // Only the words that may hold a candidate are read: a bit per word says
+  // which, for each source of candidates.
+  for (size_t group = 0; group * 64 < entryWords; ++group) {
+    uint64_t words = alwaysInUse_[group] | chosen.wordsInUse(group) |
+                     (noTrigger ? candidates.whileNoTriggerInUse.word(group) : 0);
+    for (; words != 0; words &= words - 1) {
+      const size_t word = CandidateSet::IndexOf(group, words);
+      if (word >= entryWords) break;
+      const uint64_t chosenBits = always_[word] | chosen.word(word);
+      uint64_t bits = chosenBits | (noTrigger ? candidates.whileNoTrigger.word(word) : 0);
+      for (; bits != 0; bits &= bits - 1) {
+        const uint32_t index = CandidateSet::IndexOf(word, bits);
+        if (index >= entries_.size()) break;
+        if (!noTrigger && (chosenBits >> (index % 64) & 1) == 0) continue;
+        if (index < skipUntil) continue;
+        const uint32_t output = TryEntry(episode, index, candidates, context);
+        if (output != kNoOutput) {
+          episode.AppendToList(FieldId::kServiceLine, serviceLineCodes_[OutputTest(output).code]);
+          skipUntil = entries_[index].nextRule;
+        }
+        invariant.Check(episode);
+        if (context.stopped()) return;
+        if (noTrigger && episode.valueCount() != valueCount) {
+          valueCount = episode.valueCount();
+          noTrigger = episode.FindValue(FieldId::kGateTriggerField) == nullptr;
+        }
       }
     }
   }
 }
 
-const RuleOutput* RuleSetMatcher::TryEntry(FieldRecord& episode, const EntryInfo& info,
-                                           const Candidates& candidates,
-                                           EvaluationContext& context) const {
-  const uint32_t entry = static_cast<uint32_t>(&info - entries_.data());
-  if (!Holds(episode, info.entry->gate, entry, candidates, context)) return nullptr;
-  uint32_t slot = info.firstOutput;
-  for (const RuleOutput& output : info.entry->outputs) {
-    const uint32_t own = slot++;
-    if (Has(prunableOutputs_, own) && !candidates.chosen.Has(own)) continue;
-    if (Holds(episode, output.conditions, own, candidates, context)) return &output;
+uint32_t RuleSetMatcher::TryEntry(FieldRecord& episode, uint32_t entry,
+                                  const Candidates& candidates, EvaluationContext& context) const {
+  const EntryInfo& info = entries_[entry];
+  if (!Holds(episode, info.gate, entry, candidates, context)) return kNoOutput;
+  const uint32_t end = info.firstOutput + info.outputCount;
+  for (uint32_t slot = info.firstOutput; slot < end; ++slot) {
+    if (Has(prunableOutputs_, slot) && !candidates.chosen.Has(slot)) continue;
+    if (Holds(episode, OutputTest(slot), slot, candidates, context)) return slot;
   }
-  return nullptr;
+  return kNoOutput;
 }
 
-bool RuleSetMatcher::Holds(FieldRecord& episode, const ConditionList* conditions, uint32_t slot,
+bool RuleSetMatcher::Holds(FieldRecord& episode, const SlotTest& test, uint32_t slot,
                            const Candidates& candidates, EvaluationContext& context) const {
-  const SlotPositions& positions = candidates.positions;
-  if (!positions.complete() || !Has(listedValues_, slot)) {
-    return lookup_->Evaluate(episode, conditions, context);
+  switch (test.kind) {
+    case TestKind::kEvaluate:
+      break;
+    case TestKind::kTrue:
+      return !context.stopped();
+    case TestKind::kValueInList: {
+      if (context.stopped()) return false;
+      const FieldValue* value = episode.FindValue(test.field);
+      if (value == nullptr) break;  // the lookup attaches the error
+      return InList(*test.list, *value);
+    }
+    case TestKind::kListedValues:
+      if (candidates.positions.complete()) {
+        if (context.stopped()) return false;
+        // Bits exist only below the field's length, so clipping the window
+        // at 64 instead of at that length changes nothing.
+        const ConditionWindow window(test.firstPosition, test.lastPosition, 64);
+        return (candidates.positions.Of(slot) & BitsBetween(window.begin, window.end)) != 0;
+      }
+      [[fallthrough]];
+    case TestKind::kListInWindow: {
+      if (context.stopped()) return false;
+      const FieldList* values = episode.FindList(test.field);
+      return values != nullptr &&
+             AnyInWindow(*values,
+                         ConditionWindow(test.firstPosition, test.lastPosition, values->size()),
+                         *test.list);
+    }
   }
-  if (context.stopped()) return false;
-  // Bits exist only below the field's length, so clipping the window at 64
-  // instead of at that length changes nothing.
-  const ConditionWindow window(conditions->front(), 64);
-  return (positions.Of(slot) & BitsBetween(window.begin, window.end)) != 0;
+  return lookup_->Evaluate(episode, test.conditions, context);
 }
 
 }  // namespace kelda

@@ -18,14 +18,16 @@ struct ConditionWindow {
   size_t begin = 0;
   size_t end = 0;
 
-  ConditionWindow(const RuleCondition& condition, size_t size) {
-    const int64_t first = std::max<int64_t>(condition.firstPosition, 1);
-    const int64_t last = std::min<int64_t>(condition.lastPosition, static_cast<int64_t>(size));
+  ConditionWindow(int32_t firstPosition, int32_t lastPosition, size_t size) {
+    const int64_t first = std::max<int64_t>(firstPosition, 1);
+    const int64_t last = std::min<int64_t>(lastPosition, static_cast<int64_t>(size));
     if (first <= last) {
       begin = static_cast<size_t>(first - 1);
       end = static_cast<size_t>(last);
     }
   }
+  ConditionWindow(const RuleCondition& condition, size_t size)
+      : ConditionWindow(condition.firstPosition, condition.lastPosition, size) {}
 };
 
 // The rank of `code` in `list`, null when the code is not a key.
@@ -38,14 +40,19 @@ inline bool InList(const CodeList& list, std::string_view code) {
   return list.find(code) != list.end();
 }
 
-// Whether a value of `field` inside the window is a key of `list`.
-inline bool AnyInWindow(const FieldList& field, const RuleCondition& condition,
-                        const CodeList& list) {
-  const ConditionWindow window(condition, field.size());
+// Whether a value of `field` inside `window` (made for its size) is a key of
+// `list`.
+inline bool AnyInWindow(const FieldList& field, ConditionWindow window, const CodeList& list) {
   for (size_t i = window.begin; i < window.end; ++i) {
     if (InList(list, field[i])) return true;
   }
   return false;
+}
+
+// Whether a value of `field` inside the condition's window is a key of `list`.
+inline bool AnyInWindow(const FieldList& field, const RuleCondition& condition,
+                        const CodeList& list) {
+  return AnyInWindow(field, ConditionWindow(condition, field.size()), list);
 }
 
 }  // namespace kelda

@@ -198,28 +198,79 @@ TEST_F(RuleSetMatcherTest, SharedGateCodesAreIndexedOnce) {
   }
 }
 
-// An output is indexed only behind a gate that always holds: behind any
-// other gate it is tried whenever the gate holds, as matching every rule
-// tries it, and its codes stay out of the index.
-TEST_F(RuleSetMatcherTest, OutputsAreIndexedOnlyBehindGatesThatAlwaysHold) {
+// An output on a list field is indexed behind any gate, one that leaves a
+// trace included; an output on a single field is always tried, so its codes
+// stay out of the index.
+TEST_F(RuleSetMatcherTest, OutputsOnListFieldsAreIndexedBehindAnyGate) {
   const ConditionList diagnosisY{Cond(CT::DataItemInList, "Diagnosis", "OnlyS2")};
   auto pairsOf = [](const RuleSet& rules) {
     RuleSetMatcher matcher;
     matcher.Prepare(rules, TestLookup());
     return matcher.indexPairs();
   };
+  TriggerEntry threeOutputs = Entry(&sexX, "a", &diagnosisY);
+  threeOutputs.outputs.push_back({"b", "", &sexX});
+  threeOutputs.outputs.push_back({"c", "", &yes});
   const RuleSet gateOnly{{"r", {Entry(&sexX, "a", &yes)}}};
   const RuleSet behindOrdinaryGate{{"r", {Entry(&sexX, "a", &diagnosisY)}}};
   const RuleSet behindTrueGate{{"r", {Entry(&yes, "a", &diagnosisY)}}};
-  EXPECT_EQ(pairsOf(behindOrdinaryGate), pairsOf(gateOnly));
+  const RuleSet singleFieldOutput{{"r", {Entry(&sexX, "a", &sexX)}}};
+  const RuleSet mixedOutputs{{"r", {threeOutputs, Entry(&yes, "d", &diagnosisY)}}};
+  EXPECT_GT(pairsOf(behindOrdinaryGate), pairsOf(gateOnly));
+  EXPECT_EQ(pairsOf(singleFieldOutput), pairsOf(gateOnly));
   // The entry and its output both wait on the output's codes.
   EXPECT_GT(pairsOf(behindTrueGate), pairsOf({{"r", {Entry(&diagnosisY, "a", &yes)}}}));
 
-  const std::vector<FieldRecord> episodes{E().Value("SEX", "X").List("Diagnosis", {"Q", "S2"}),
-                                          E().Value("SEX", "X").List("Diagnosis", {"Q"}),
-                                          E().List("Diagnosis", {"S2"})};
-  for (const RuleSet* rules : {&behindOrdinaryGate, &behindTrueGate}) {
+  const std::vector<FieldRecord> episodes{
+      E().Value("SEX", "X").List("Diagnosis", {"Q", "S2"}),
+      E().Value("SEX", "X").List("Diagnosis", {"Q"}),
+      E().Value("SEX", "X"),
+      E().Value("SEX", "Y").List("Diagnosis", {"S2"}),
+      E().List("Diagnosis", {"S2"}),  // the gate attaches an error and fails
+  };
+  for (const RuleSet* rules : {&behindOrdinaryGate, &behindTrueGate, &mixedOutputs}) {
     for (const FieldRecord& episode : episodes) ExpectSameAsEveryRule(*rules, episode);
+  }
+}
+
+// The tests the matcher answers itself (True, one DataItemInList on a known
+// single or list field, from positions or by looking values up) give what
+// evaluating the conditions gives: a missing single field attaches its error
+// at every output that reads it, in walk order; a field past 64 values is
+// looked up; a list the rule file did not name never holds.
+TEST_F(RuleSetMatcherTest, ResolvedTestsAnswerAsEvaluationDoes) {
+  const ConditionList ageX{Cond(CT::DataItemInList, "Age", "OnlyX")};
+  const ConditionList sexNoList{Cond(CT::DataItemInList, "SEX", nullptr)};
+  const ConditionList secondDiagnosis{Cond(CT::DataItemInList, "Diagnosis", "OnlyX", 2, 2)};
+  const ConditionList lateProcedure{Cond(CT::DataItemInList, "Procedure", "OnlyS2", 66, 100)};
+  const ConditionList untyped{Cond(CT::DataItemInList, "Foo", "OnlyX")};
+  TriggerEntry singleFields = Entry(&diagnosisX, "sex", &sexX);
+  singleFields.outputs.push_back({"age", "", &ageX});
+  singleFields.outputs.push_back({"no list", "", &sexNoList});
+  singleFields.outputs.push_back({"untyped", "", &untyped});
+  singleFields.outputs.push_back({"second", "", &secondDiagnosis});
+  TriggerEntry lists = Entry(&sexX, "late", &lateProcedure);
+  lists.outputs.push_back({"second", "", &secondDiagnosis});
+  lists.outputs.push_back({"sex", "", &sexX});
+  const RuleSet rules{
+      {"1", {singleFields, Entry(&yes, "again", &sexX)}},
+      {"2", {lists}},
+      {"3", {Entry(&secondDiagnosis, "second gate", &ageX), Entry(&yes, "sex", &yes)}},
+      {"4", {Entry(&lateProcedure, "late gate", &yes)}},
+  };
+  std::vector<std::string> longProcedures(70, "Q");
+  longProcedures[67] = "S2";
+  const std::vector<FieldRecord> episodes{
+      E().List("Diagnosis", {"X"}),
+      E().List("Diagnosis", {"Q", "X"}).Value("Age", "X"),
+      E().List("Diagnosis", {"X", "X"}).Value("SEX", "X").Value("Age", "Q"),
+      E().Value("SEX", "X").List("Procedure", longProcedures),
+      E().Value("SEX", "X").List("Procedure", longProcedures).List("Diagnosis", {"Q", "X"}),
+      E().Value("SEX", "Q").List("Procedure", {"S2"}).List("Diagnosis", {"Q", "Q", "X"}),
+  };
+  for (size_t i = 0; i < episodes.size(); ++i) {
+    SCOPED_TRACE(i);
+    ExpectSameAsEveryRule(rules, episodes[i]);
   }
 }
 

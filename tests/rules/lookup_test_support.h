@@ -30,8 +30,8 @@ class EpisodeBuilder {
     record_.SetValue(name, value);
     return *this;
   }
-  EpisodeBuilder& List(const std::string& name, std::vector<std::string> values) {
-    record_.SetList(name, std::move(values));
+  EpisodeBuilder& List(const std::string& name, const std::vector<std::string>& values) {
+    record_.SetList(name, values);
     return *this;
   }
   operator FieldRecord() const { return record_; }  // NOLINT: builder

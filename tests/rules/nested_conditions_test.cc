@@ -11,7 +11,7 @@ using E = EpisodeBuilder;
 // Related codes: A1 A2 (Approach), S1 S2 S3 (Site).
 // "Nest": M:1 N:1 A1:2 S1:3 S2:4 X:9.  "Chain": D:1 S2:2 S3:3 A1:4.
 
-E Diagnoses(std::vector<std::string> values) { return E().List("Diagnosis", std::move(values)); }
+E Diagnoses(const std::vector<std::string>& values) { return E().List("Diagnosis", values); }
 
 ConditionList Nested(int16_t threshold, const char* list = "Nest", int32_t first = 1,
                      int32_t last = 100) {
@@ -86,8 +86,8 @@ TEST(NestedConditions, NestedDataItemInListCountsRanksOfOneGroup) {
   });
 }
 
-E Chain(std::vector<std::string> procedures, const char* dgvp = "D") {
-  return E().Value("DGVP", dgvp).List("Procedure", std::move(procedures));
+E Chain(const std::vector<std::string>& procedures, const char* dgvp = "D") {
+  return E().Value("DGVP", dgvp).List("Procedure", procedures);
 }
 
 ConditionList Dgvp(int16_t threshold, int32_t first = 1, int32_t last = 100,

@@ -83,9 +83,9 @@ TEST(TriggerConditions, TriggerFieldsAreTakenOnlyWhenReached) {
 }
 
 TEST(TriggerConditions, RelScansRelatedCodesAfterTheTrigger) {
-  auto over = [](std::vector<std::string> procedures, const char* position = "0") {
+  auto over = [](const std::vector<std::string>& procedures, const char* position = "0") {
     return E()
-        .List("Procedure", std::move(procedures))
+        .List("Procedure", procedures)
         .Value("GateTriggerField", "Procedure")
         .Value("GateTriggerPos", position);
   };
