@@ -22,6 +22,7 @@
 
 #include <rapidjson/reader.h>
 
+#include "model/field_id.h"
 #include "protocol/arena_json_allocator.h"
 
 namespace kelda {
@@ -51,8 +52,14 @@ bool NameIs(const char* name, size_t length, std::string_view expected) {
   return length == expected.size() && std::memcmp(name, expected.data(), length) == 0;
 }
 
-// A name beginning with "Episodes", compared as a NUL-terminated text.
-bool IsEpisodesName(const char* name) { return std::strncmp(name, "Episodes", 8) == 0; }
+// A text of the reader up to its first NUL, as a DOM's C string would be.
+std::string_view UpToNul(const char* text, rapidjson::SizeType length) {
+  const void* nul = std::memchr(text, '\0', length);
+  return {text,
+          nul == nullptr ? length : static_cast<size_t>(static_cast<const char*>(nul) - text)};
+}
+
+bool IsEpisodesName(std::string_view name) { return name.substr(0, 8) == "Episodes"; }
 
 class RequestHandler {
  public:
@@ -74,7 +81,7 @@ class RequestHandler {
   bool Uint64(uint64_t) { return Value(nullptr); }
   bool Double(double) { return Value(nullptr); }
   bool RawNumber(const char*, rapidjson::SizeType, bool) { return Value(nullptr); }
-  bool String(const char* text, rapidjson::SizeType, bool) { return Value(text); }
+  bool String(const char* text, rapidjson::SizeType length, bool) { return Value(text, length); }
 
   bool Key(const char* name, rapidjson::SizeType length, bool) {
     if (skipped_ > 0) return true;
@@ -84,14 +91,14 @@ class RequestHandler {
         pending_ = RootMember(name, length);
         break;
       case Context::kSpell:
-        if (IsEpisodesName(name)) {
+        if (IsEpisodesName(UpToNul(name, length))) {
           pending_ = Pending::kEpisodes;
         } else {
-          Field(spell_.fields, name);
+          Field(spell_.fields, UpToNul(name, length));
         }
         break;
       case Context::kEpisode:
-        Field(spell_.episodes.back(), name);
+        Field(spell_.episodes.back(), UpToNul(name, length));
         break;
       case Context::kEpisodes:
       case Context::kList:
@@ -171,10 +178,25 @@ class RequestHandler {
     return Pending::kIgnored;
   }
 
-  void Field(FieldRecord& record, const char* name) {
+  // A known name is kept as its id; any other is copied, since the
+  // reader reuses the bytes of `name` for the value.
+  void Field(FieldRecord& record, std::string_view name) {
     pending_ = Pending::kField;
     record_ = &record;
-    field_.assign(name);  // up to the first NUL
+    fieldKnown_ = FindFieldId(name, &fieldId_);
+    if (!fieldKnown_) field_.assign(name);
+  }
+
+  void SetField(std::string_view value) {
+    if (fieldKnown_) {
+      record_->SetValue(fieldId_, value);
+    } else {
+      record_->SetValue(field_, value);
+    }
+  }
+
+  FieldList& TakeFieldList() {
+    return fieldKnown_ ? record_->TakeList(fieldId_) : record_->TakeList(field_);
   }
 
   bool Push(Context context) {
@@ -208,21 +230,21 @@ class RequestHandler {
   }
 
   // A string (`text`) or another scalar (null) where a value stands.
-  bool Value(const char* text) {
+  bool Value(const char* text, rapidjson::SizeType length = 0) {
     if (skipped_ > 0 || depth_ == 0) return true;
     switch (Top()) {
       case Context::kRoot:
         if (pending_ == Pending::kGroup && text != nullptr) {
           groupIsString_ = true;
-          request_.group.assign(text);
+          request_.group.assign(UpToNul(text, length));
         }
         break;
       case Context::kSpell:
         if (pending_ == Pending::kEpisodes) episodesBroken_ = true;
-        if (pending_ == Pending::kField && text != nullptr) record_->SetValue(field_, text);
+        if (pending_ == Pending::kField && text != nullptr) SetField(UpToNul(text, length));
         break;
       case Context::kEpisode:
-        if (pending_ == Pending::kField && text != nullptr) record_->SetValue(field_, text);
+        if (pending_ == Pending::kField && text != nullptr) SetField(UpToNul(text, length));
         break;
       case Context::kEpisodes:
         episodesBroken_ = true;
@@ -230,10 +252,10 @@ class RequestHandler {
       case Context::kList:
         if (text == nullptr) break;
         if (items_ != nullptr) {
-          items_->emplace_back(text);
+          items_->emplace_back(UpToNul(text, length));
         } else {
-          if (list_ == nullptr) list_ = &record_->TakeList(field_);
-          list_->emplace_back(text);
+          if (list_ == nullptr) list_ = &TakeFieldList();
+          list_->emplace_back(UpToNul(text, length));
         }
         break;
     }
@@ -248,6 +270,8 @@ class RequestHandler {
   size_t skipped_ = 0;  // depth inside a container nobody reads
   Pending pending_ = Pending::kIgnored;
   FieldRecord* record_ = nullptr;  // kField, and its list
+  bool fieldKnown_ = false;        // named by `fieldId_`, else by `field_`
+  FieldId fieldId_ = FieldId::kId;
   std::pmr::string field_;
   FieldList* list_ = nullptr;   // a field's list, once taken
   FieldList* items_ = nullptr;  // or the request's extra items
