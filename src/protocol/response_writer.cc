@@ -17,28 +17,28 @@ void WriteKey(JsonWriter& writer, std::string_view key) {
 void WriteError(const FieldError& error, ErrorSection listSection, JsonWriter& writer) {
   const bool freeText = error.code == kFreeTextCode;
   writer.StartObject();
-  writer.Key("Field");
+  writer.PlainKey("Field");
   WriteString(writer, error.field);
-  writer.Key("Message");
+  writer.PlainKey("Message");
   if (freeText) {
     WriteString(writer, error.text);
   } else {
     writer.String(ErrorMessage(error.code));
   }
-  writer.Key("Value");
+  writer.PlainKey("Value");
   if (freeText) {
     writer.String("", 0);
   } else {
     WriteString(writer, error.text);
   }
-  writer.Key("Index");
+  writer.PlainKey("Index");
   if (freeText) {
     writer.String("", 0);
   } else {
     WriteString(writer, error.index);
   }
   if (error.section != listSection) {
-    writer.Key("Section");
+    writer.PlainKey("Section");
     writer.String(ErrorSectionName(error.section));
   }
   writer.EndObject();
@@ -47,7 +47,7 @@ void WriteError(const FieldError& error, ErrorSection listSection, JsonWriter& w
 void WriteErrors(const std::pmr::vector<FieldError>& errors, ErrorSection listSection,
                  JsonWriter& writer) {
   if (errors.empty()) return;
-  writer.Key("Errors");
+  writer.PlainKey("Errors");
   writer.StartArray();
   for (const auto& error : errors) WriteError(error, listSection, writer);
   writer.EndArray();
@@ -121,7 +121,7 @@ void WriteField(std::string_view name, const FieldRecord& record, JsonWriter& wr
 
 void WriteResponseMembers(const Spell& spell, const Request& request, const OutputFields* grouped,
                           JsonWriter& writer) {
-  writer.Key("Success");
+  writer.PlainKey("Success");
   writer.Bool(spell.resultRecord->success);
   WriteErrors(spell.fields.errors, ErrorSection::Spell, writer);
   const OutputName id = OutputNameOf(field_names::kId);
@@ -137,12 +137,12 @@ void WriteResponseMembers(const Spell& spell, const Request& request, const Outp
     AppendOutputNames(*grouped->episodeFields, episodeOutputs);
     AppendOutputNames(request.extraEpisodeItems, episodeOutputs);
   }
-  writer.Key("Episodes");
+  writer.PlainKey("Episodes");
   writer.StartArray();
   for (const auto& episode : spell.episodes) {
     writer.StartObject();
     WriteTypedField(id, episode, writer);
-    writer.Key("Success");
+    writer.PlainKey("Success");
     writer.Bool(episode.success);
     WriteErrors(episode.errors, ErrorSection::Episode, writer);
     WriteFields(episodeOutputs, episode, writer);
