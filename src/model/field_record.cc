@@ -1,165 +1,226 @@
 #include "model/field_record.h"
 
-#include <tuple>
+#include <algorithm>
+#include <new>
 #include <utility>
 
 namespace kelda {
 namespace {
 
-// The entry of `name`, created with an empty value when absent. A known
-// name is answered from `known` without searching the map, and `known` gets
-// its entry when it is created.
-template <typename Map, typename Known>
-typename Map::mapped_type& FindOrInsert(Map& map, Known& known, std::string_view name) {
-  FieldId id;
-  const bool isKnown = FindFieldId(name, &id);
-  if (isKnown && known[static_cast<size_t>(id)] != nullptr) return *known[static_cast<size_t>(id)];
-  auto it = map.lower_bound(name);
-  if (it == map.end() || it->first != name) {
-    it = map.emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(name),
-                          std::forward_as_tuple());
-    if (isKnown) known[static_cast<size_t>(id)] = &it->second;
-  }
-  return it->second;
-}
-
-// The entry of `name` or null; a known name without searching the map.
-template <typename Map, typename Known>
-const typename Map::mapped_type* Find(const Map& map, const Known& known, std::string_view name) {
-  FieldId id;
-  if (FindFieldId(name, &id)) return known[static_cast<size_t>(id)];
-  auto it = map.find(name);
-  return it == map.end() ? nullptr : &it->second;
+bool SameName(std::string_view name, std::string_view wanted) {
+  return name.size() == wanted.size() &&
+         std::char_traits<char>::compare(name.data(), wanted.data(), wanted.size()) == 0;
 }
 
 }  // namespace
 
+// The list grows before the node is made, so a failure leaves the record
+// as it was.
+template <typename Content>
+Content& FieldRecord::NewNode(Nodes<Content>& nodes, std::string_view name, bool known) {
+  if (nodes.size() == nodes.capacity()) nodes.reserve(std::max<size_t>(8, 2 * nodes.size()));
+  std::pmr::memory_resource* memory = nodes.get_allocator().resource();
+  void* place = memory->allocate(sizeof(Node<Content>), alignof(Node<Content>));
+  Node<Content>* node = nullptr;
+  try {
+    node = new (place) Node<Content>(name, known, allocator_type(memory));
+  } catch (...) {
+    memory->deallocate(place, sizeof(Node<Content>), alignof(Node<Content>));
+    throw;
+  }
+  nodes.push_back(node);
+  return node->content;
+}
+
+template <typename Content>
+Content& FieldRecord::Insert(Nodes<Content>& nodes, KnownIndex<Content>& known, FieldId id) {
+  Content*& found = known[Slot(id)];
+  if (found == nullptr) found = &NewNode(nodes, FieldName(id), true);
+  return *found;
+}
+
+template <typename Content>
+Content& FieldRecord::FindOrInsert(Nodes<Content>& nodes, KnownIndex<Content>& known,
+                                   std::string_view name) {
+  FieldId id;
+  if (FindFieldId(name, &id)) return Insert(nodes, known, id);
+  for (Node<Content>* node : nodes) {
+    if (SameName(node->name, name)) return node->content;
+  }
+  return NewNode(nodes, name, false);
+}
+
+template <typename Content>
+const Content* FieldRecord::Find(const Nodes<Content>& nodes, const KnownIndex<Content>& known,
+                                 std::string_view name) {
+  FieldId id;
+  if (FindFieldId(name, &id)) return known[Slot(id)];
+  for (const Node<Content>* node : nodes) {
+    if (SameName(node->name, name)) return &node->content;
+  }
+  return nullptr;
+}
+
+template <typename Content>
+void FieldRecord::CopyNodes(const Nodes<Content>& from, Nodes<Content>& to,
+                            KnownIndex<Content>& known) {
+  for (const Node<Content>* node : from) {
+    FieldId id;
+    Content& copy =
+        FindFieldId(node->name, &id) ? Insert(to, known, id) : FindOrInsert(to, known, node->name);
+    copy = node->content;
+  }
+}
+
+template <typename Content>
+void FieldRecord::DestroyNodes(Nodes<Content>& nodes, KnownIndex<Content>& known) {
+  std::pmr::memory_resource* memory = nodes.get_allocator().resource();
+  for (Node<Content>* node : nodes) {
+    node->~Node<Content>();
+    memory->deallocate(node, sizeof(Node<Content>), alignof(Node<Content>));
+  }
+  nodes.clear();
+  known.fill(nullptr);
+}
+
+template <typename Map, typename Content>
+Map FieldRecord::Ordered(const Nodes<Content>& nodes) const {
+  Map ordered(get_allocator());
+  for (const Node<Content>* node : nodes) ordered.emplace(node->name, node->content);
+  return ordered;
+}
+
 FieldRecord::FieldRecord(const FieldRecord& other, const allocator_type& allocator)
     : success(other.success),
       errors(other.errors, allocator),
-      values(other.values, allocator),
-      lists(other.lists, allocator) {
-  IndexKnownFields();
+      values_(allocator),
+      lists_(allocator) {
+  CopyFieldsOf(other);
 }
 
 FieldRecord::FieldRecord(FieldRecord&& other, const allocator_type& allocator)
     : success(other.success),
       errors(std::move(other.errors), allocator),
-      values(std::move(other.values), allocator),
-      lists(std::move(other.lists), allocator) {
-  TakeIndexOrRebuild(other, allocator == other.get_allocator());
+      values_(allocator),
+      lists_(allocator) {
+  if (allocator == other.get_allocator()) {
+    StealFieldsOf(other);
+  } else {
+    CopyFieldsOf(other);
+  }
 }
 
 FieldRecord::FieldRecord(const FieldRecord& other)
-    : success(other.success), errors(other.errors), values(other.values), lists(other.lists) {
-  IndexKnownFields();
+    : success(other.success),
+      errors(other.errors),
+      values_(errors.get_allocator().resource()),
+      lists_(errors.get_allocator().resource()) {
+  CopyFieldsOf(other);
 }
 
 FieldRecord::FieldRecord(FieldRecord&& other) noexcept
     : success(other.success),
       errors(std::move(other.errors)),
-      values(std::move(other.values)),
-      lists(std::move(other.lists)) {
-  TakeIndexOrRebuild(other, true);
+      values_(errors.get_allocator().resource()),
+      lists_(errors.get_allocator().resource()) {
+  StealFieldsOf(other);
 }
 
 FieldRecord& FieldRecord::operator=(const FieldRecord& other) {
   if (this == &other) return *this;
   success = other.success;
   errors = other.errors;
-  values = other.values;
-  lists = other.lists;
-  IndexKnownFields();
+  DestroyFields();
+  CopyFieldsOf(other);
   return *this;
 }
 
 // NOLINTNEXTLINE(performance-noexcept-move-constructor): see the declaration
 FieldRecord& FieldRecord::operator=(FieldRecord&& other) {
   if (this == &other) return *this;
-  const bool nodesMove = get_allocator() == other.get_allocator();
   success = other.success;
   errors = std::move(other.errors);
-  values = std::move(other.values);
-  lists = std::move(other.lists);
-  TakeIndexOrRebuild(other, nodesMove);
+  DestroyFields();
+  if (get_allocator() == other.get_allocator()) {
+    StealFieldsOf(other);
+  } else {
+    CopyFieldsOf(other);
+  }
   return *this;
 }
 
-void FieldRecord::IndexKnownFields() {
-  knownValues.fill(nullptr);
-  knownLists.fill(nullptr);
-  FieldId id;
-  for (auto& [name, value] : values) {
-    if (FindFieldId(name, &id)) knownValues[Slot(id)] = &value;
-  }
-  for (auto& [name, list] : lists) {
-    if (FindFieldId(name, &id)) knownLists[Slot(id)] = &list;
+FieldRecord::~FieldRecord() { DestroyFields(); }
+
+void FieldRecord::CopyFieldsOf(const FieldRecord& other) {
+  try {
+    CopyNodes(other.values_, values_, knownValues_);
+    CopyNodes(other.lists_, lists_, knownLists_);
+  } catch (...) {
+    DestroyFields();
+    throw;
   }
 }
 
-void FieldRecord::TakeIndexOrRebuild(FieldRecord& other, bool nodesMoved) {
-  if (nodesMoved) {
-    knownValues = other.knownValues;
-    knownLists = other.knownLists;
-  } else {
-    IndexKnownFields();
-  }
-  other.knownValues.fill(nullptr);
-  other.knownLists.fill(nullptr);
+void FieldRecord::StealFieldsOf(FieldRecord& other) noexcept {
+  values_.swap(other.values_);
+  lists_.swap(other.lists_);
+  knownValues_ = other.knownValues_;
+  knownLists_ = other.knownLists_;
+  other.knownValues_.fill(nullptr);
+  other.knownLists_.fill(nullptr);
 }
 
-FieldValue& FieldRecord::ValueEntry(std::string_view name) {
-  return FindOrInsert(values, knownValues, name);
-}
-
-FieldList& FieldRecord::ListEntry(std::string_view name) {
-  return FindOrInsert(lists, knownLists, name);
+void FieldRecord::DestroyFields() noexcept {
+  DestroyNodes(values_, knownValues_);
+  DestroyNodes(lists_, knownLists_);
 }
 
 const FieldValue* FieldRecord::FindValue(std::string_view name) const {
-  return Find(values, knownValues, name);
+  return Find(values_, knownValues_, name);
 }
 
 const FieldList* FieldRecord::FindList(std::string_view name) const {
-  return Find(lists, knownLists, name);
+  return Find(lists_, knownLists_, name);
 }
 
-// The keys that start with `name` are adjacent in the ordered map.
 const FieldList* FieldRecord::FindList(std::string_view name, std::string_view suffix) const {
-  for (auto it = lists.lower_bound(name); it != lists.end(); ++it) {
-    const std::string_view key = it->first;
-    if (key.substr(0, name.size()) != name) break;
-    if (key.size() == name.size() + suffix.size() && key.substr(name.size()) == suffix) {
-      return &it->second;
+  const size_t length = name.size() + suffix.size();
+  for (const Node<FieldList>* node : lists_) {
+    const std::string_view key = node->name;
+    if (key.size() == length && SameName(key.substr(0, name.size()), name) &&
+        SameName(key.substr(name.size()), suffix)) {
+      return &node->content;
     }
   }
   return nullptr;
 }
 
-FieldValue& FieldRecord::TakeValue(std::string_view name) { return ValueEntry(name); }
-
-FieldList& FieldRecord::TakeList(std::string_view name) { return ListEntry(name); }
-
-FieldValue& FieldRecord::TakeValue(FieldId id) {
-  FieldValue* value = knownValues[Slot(id)];
-  return value != nullptr ? *value : ValueEntry(FieldName(id));
+FieldValue& FieldRecord::TakeValue(std::string_view name) {
+  return FindOrInsert(values_, knownValues_, name);
 }
 
-FieldList& FieldRecord::TakeList(FieldId id) {
-  FieldList* list = knownLists[Slot(id)];
-  return list != nullptr ? *list : ListEntry(FieldName(id));
+FieldList& FieldRecord::TakeList(std::string_view name) {
+  return FindOrInsert(lists_, knownLists_, name);
 }
+
+FieldValue& FieldRecord::TakeValue(FieldId id) { return Insert(values_, knownValues_, id); }
+
+FieldList& FieldRecord::TakeList(FieldId id) { return Insert(lists_, knownLists_, id); }
 
 void FieldRecord::SetValue(std::string_view name, std::string_view value) {
-  ValueEntry(name).assign(value);
+  TakeValue(name).assign(value);
 }
 
 void FieldRecord::SetList(std::string_view name, const std::vector<std::string>& list) {
-  ListEntry(name).assign(list.begin(), list.end());
+  TakeList(name).assign(list.begin(), list.end());
 }
 
 void FieldRecord::AppendToList(std::string_view name, std::string_view value) {
-  ListEntry(name).emplace_back(value);
+  TakeList(name).emplace_back(value);
 }
+
+FieldRecord::ValueMap FieldRecord::AllValues() const { return Ordered<ValueMap>(values_); }
+
+FieldRecord::ListMap FieldRecord::AllLists() const { return Ordered<ListMap>(lists_); }
 
 }  // namespace kelda

@@ -36,6 +36,12 @@ using FieldList = std::pmr::vector<std::pmr::string>;
 // id: the record resolves each name once, when the field is created, and
 // reaches known fields by id without comparing names.
 //
+// Each field is a node of its own, listed in the order of creation; known
+// fields are indexed by id and keep their name in the static table, and any
+// other name is found by comparing it with the fields' names. Records hold
+// a dozen fields or so, so a scan costs less than keeping them ordered;
+// AllValues and AllLists give the name order.
+//
 // Everything the record holds lives in its memory resource (the call's
 // arena while grouping).
 class FieldRecord {
@@ -46,7 +52,7 @@ class FieldRecord {
 
   FieldRecord() : FieldRecord(allocator_type()) {}
   explicit FieldRecord(const allocator_type& allocator)
-      : errors(allocator), values(allocator), lists(allocator) {}
+      : errors(allocator), values_(allocator), lists_(allocator) {}
   FieldRecord(const FieldRecord& other, const allocator_type& allocator);
   FieldRecord(FieldRecord&& other, const allocator_type& allocator);
   FieldRecord(const FieldRecord& other);
@@ -54,8 +60,9 @@ class FieldRecord {
   FieldRecord& operator=(const FieldRecord& other);
   // Not noexcept: between records of different arenas a move copies.
   FieldRecord& operator=(FieldRecord&& other);  // NOLINT(performance-noexcept-move-constructor)
+  ~FieldRecord();
 
-  allocator_type get_allocator() const { return values.get_allocator(); }
+  allocator_type get_allocator() const { return allocator_type(errors.get_allocator().resource()); }
 
   bool success = false;
   std::pmr::vector<FieldError> errors;  // in the order they were added
@@ -69,8 +76,8 @@ class FieldRecord {
   FieldValue& TakeValue(std::string_view name);
   FieldList& TakeList(std::string_view name);
 
-  const FieldValue* FindValue(FieldId id) const { return knownValues[Slot(id)]; }
-  const FieldList* FindList(FieldId id) const { return knownLists[Slot(id)]; }
+  const FieldValue* FindValue(FieldId id) const { return knownValues_[Slot(id)]; }
+  const FieldList* FindList(FieldId id) const { return knownLists_[Slot(id)]; }
   FieldValue& TakeValue(FieldId id);
   FieldList& TakeList(FieldId id);
   void SetValue(FieldId id, std::string_view value) { TakeValue(id).assign(value); }
@@ -80,26 +87,67 @@ class FieldRecord {
   void SetList(std::string_view name, const std::vector<std::string>& list);
   void AppendToList(std::string_view name, std::string_view value);
 
-  size_t valueCount() const { return values.size(); }
-  // Every field in name order, for dumps and comparisons.
-  const ValueMap& AllValues() const { return values; }
-  const ListMap& AllLists() const { return lists; }
+  size_t valueCount() const { return values_.size(); }
+  // Copies of every field in name order, for dumps and comparisons; in the
+  // record's memory.
+  ValueMap AllValues() const;
+  ListMap AllLists() const;
 
  private:
-  static size_t Slot(FieldId id) { return static_cast<size_t>(id); }
-  // The entry of `name`, created empty when absent.
-  FieldValue& ValueEntry(std::string_view name);
-  FieldList& ListEntry(std::string_view name);
-  // The known fields' entries again, after the maps were copied.
-  void IndexKnownFields();
-  // Takes over `other`'s index when its nodes moved here, else rebuilds it.
-  void TakeIndexOrRebuild(FieldRecord& other, bool nodesMoved);
+  // One field. A known name points into the static table; any other is
+  // held in `ownName`.
+  template <typename Content>
+  struct Node {
+    Node(std::string_view fieldName, bool known, const allocator_type& allocator)
+        : name(fieldName),
+          ownName(known ? std::string_view() : fieldName, allocator),
+          content(allocator) {
+      if (!known) name = ownName;
+    }
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+    ~Node() = default;
 
-  ValueMap values;
-  ListMap lists;
+    std::string_view name;
+    std::pmr::string ownName;
+    Content content;
+  };
+  template <typename Content>
+  using Nodes = std::pmr::vector<Node<Content>*>;
+  template <typename Content>
+  using KnownIndex = std::array<Content*, kFieldIdCount>;
+
+  static size_t Slot(FieldId id) { return static_cast<size_t>(id); }
+
+  // A new empty field at the end of `nodes`.
+  template <typename Content>
+  static Content& NewNode(Nodes<Content>& nodes, std::string_view name, bool known);
+  template <typename Content>
+  static Content& FindOrInsert(Nodes<Content>& nodes, KnownIndex<Content>& known,
+                               std::string_view name);
+  template <typename Content>
+  static Content& Insert(Nodes<Content>& nodes, KnownIndex<Content>& known, FieldId id);
+  template <typename Content>
+  static const Content* Find(const Nodes<Content>& nodes, const KnownIndex<Content>& known,
+                             std::string_view name);
+  template <typename Content>
+  static void CopyNodes(const Nodes<Content>& from, Nodes<Content>& to, KnownIndex<Content>& known);
+  template <typename Content>
+  static void DestroyNodes(Nodes<Content>& nodes, KnownIndex<Content>& known);
+  template <typename Map, typename Content>
+  Map Ordered(const Nodes<Content>& nodes) const;
+
+  // Fields of `other` copied into this record's memory, after its own.
+  void CopyFieldsOf(const FieldRecord& other);
+  // Takes `other`'s fields, which are in this record's memory.
+  void StealFieldsOf(FieldRecord& other) noexcept;
+  void DestroyFields() noexcept;
+
+  Nodes<FieldValue> values_;
+  Nodes<FieldList> lists_;
   // The entries of the known fields that exist, by id; null for the others.
-  std::array<FieldValue*, kFieldIdCount> knownValues{};
-  std::array<FieldList*, kFieldIdCount> knownLists{};
+  KnownIndex<FieldValue> knownValues_{};
+  KnownIndex<FieldList> knownLists_{};
 };
 
 }  // namespace kelda

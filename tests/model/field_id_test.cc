@@ -56,17 +56,22 @@ TEST(FieldId, EveryTypedFieldHasAnId) {
 }
 
 // What a record reports for one known value field and one known list field,
-// reached by id, by name and in the record's own maps: all must agree.
+// reached by id, by name and in the record's ordered copies: all must agree.
 std::string Seen(const FieldRecord& record) {
   const FieldValue* byId = record.FindValue(FieldId::kDgvp);
   const FieldValue* byName = record.FindValue("DGVP");
-  const auto inMap = record.AllValues().find("DGVP");
-  const FieldValue* mapped = inMap == record.AllValues().end() ? nullptr : &inMap->second;
+  const FieldRecord::ValueMap values = record.AllValues();
+  const auto inMap = values.find("DGVP");
+  const bool mappedAgrees =
+      inMap == values.end() ? byId == nullptr : byId != nullptr && *byId == inMap->second;
   const FieldList* listById = record.FindList(FieldId::kServiceLine);
   const FieldList* listByName = record.FindList("ServiceLine");
-  const auto listInMap = record.AllLists().find("ServiceLine");
-  const FieldList* listMapped = listInMap == record.AllLists().end() ? nullptr : &listInMap->second;
-  if (byId != byName || byId != mapped || listById != listByName || listById != listMapped) {
+  const FieldRecord::ListMap lists = record.AllLists();
+  const auto listInMap = lists.find("ServiceLine");
+  const bool listMappedAgrees = listInMap == lists.end()
+                                    ? listById == nullptr
+                                    : listById != nullptr && *listById == listInMap->second;
+  if (byId != byName || !mappedAgrees || listById != listByName || !listMappedAgrees) {
     return "id, name and map disagree";
   }
   std::string seen = byId == nullptr ? "-" : std::string(*byId);

@@ -83,5 +83,32 @@ TEST(FieldRecord, ListFoundByNameAndSuffixIsExactlyTheJoinedName) {
   }
 }
 
+TEST(FieldRecord, FieldsStayPutAndCopyWithTheirNamesWhileMoreAreAdded) {
+  FieldRecord record;
+  FieldValue& id = record.TakeValue("Id");
+  FieldValue& own = record.TakeValue("OwnName");
+  FieldList& codes = record.TakeList("Procedure");
+  id = "E1";
+  own = "kept";
+  codes.emplace_back("A01");
+  for (int i = 0; i < 100; ++i) {
+    record.SetValue("Extra" + std::to_string(i), std::to_string(i));
+    record.AppendToList("ExtraList" + std::to_string(i), std::to_string(i));
+  }
+  record.SetValue("DominantServiceLine", "SL");  // a known name among many
+  EXPECT_EQ(&record.TakeValue("Id"), &id);
+  EXPECT_EQ(&record.TakeValue("OwnName"), &own);
+  EXPECT_EQ(record.FindList("Procedure"), &codes);
+  EXPECT_EQ(record.valueCount(), 103u);
+
+  const FieldRecord copy(record);
+  EXPECT_EQ(copy.AllValues(), record.AllValues());
+  EXPECT_EQ(copy.AllLists(), record.AllLists());
+  ASSERT_NE(copy.FindValue("OwnName"), nullptr);
+  EXPECT_NE(copy.FindValue("OwnName"), &own);
+  EXPECT_EQ(*copy.FindValue("Extra99"), "99");
+  EXPECT_EQ(*copy.FindValue("DominantServiceLine"), "SL");
+}
+
 }  // namespace
 }  // namespace kelda
