@@ -7,6 +7,9 @@
 namespace kelda {
 namespace {
 
+// Up to this many fields of a kind, other names are found by comparing.
+constexpr size_t kScannedFields = 24;
+
 bool SameName(std::string_view name, std::string_view wanted) {
   return name.size() == wanted.size() &&
          std::char_traits<char>::compare(name.data(), wanted.data(), wanted.size()) == 0;
@@ -14,17 +17,21 @@ bool SameName(std::string_view name, std::string_view wanted) {
 
 }  // namespace
 
-// The list grows before the node is made, so a failure leaves the record
-// as it was.
+// The list and the name index grow before the node is made, so a failure
+// leaves the record as it was.
 template <typename Content>
-Content& FieldRecord::NewNode(Nodes<Content>& nodes, std::string_view name, bool known) {
+Content& FieldRecord::NewNode(Fields<Content>& fields, std::string_view name, bool known) {
+  auto& nodes = fields.nodes;
   if (nodes.size() == nodes.capacity()) nodes.reserve(std::max<size_t>(8, 2 * nodes.size()));
   std::pmr::memory_resource* memory = nodes.get_allocator().resource();
+  if (!known && fields.names == nullptr && nodes.size() >= kScannedFields) IndexNames(fields);
   void* place = memory->allocate(sizeof(Node<Content>), alignof(Node<Content>));
   Node<Content>* node = nullptr;
   try {
     node = new (place) Node<Content>(name, known, allocator_type(memory));
+    if (!known && fields.names != nullptr) fields.names->emplace(node->name, &node->content);
   } catch (...) {
+    if (node != nullptr) node->~Node<Content>();
     memory->deallocate(place, sizeof(Node<Content>), alignof(Node<Content>));
     throw;
   }
@@ -33,60 +40,92 @@ Content& FieldRecord::NewNode(Nodes<Content>& nodes, std::string_view name, bool
 }
 
 template <typename Content>
-Content& FieldRecord::Insert(Nodes<Content>& nodes, KnownIndex<Content>& known, FieldId id) {
-  Content*& found = known[Slot(id)];
-  if (found == nullptr) found = &NewNode(nodes, FieldName(id), true);
+void FieldRecord::IndexNames(Fields<Content>& fields) {
+  using Names = std::remove_pointer_t<decltype(fields.names)>;
+  std::pmr::polymorphic_allocator<Names> allocator(fields.nodes.get_allocator().resource());
+  Names* names = allocator.allocate(1);
+  allocator.construct(names);  // an empty map allocates nothing
+  try {
+    for (Node<Content>* node : fields.nodes) {
+      FieldId id;
+      if (!FindFieldId(node->name, &id)) names->emplace(node->name, &node->content);
+    }
+  } catch (...) {
+    names->~Names();
+    allocator.deallocate(names, 1);
+    throw;
+  }
+  fields.names = names;
+}
+
+template <typename Content>
+Content& FieldRecord::Insert(Fields<Content>& fields, FieldId id) {
+  Content*& found = fields.known[Slot(id)];
+  if (found == nullptr) found = &NewNode(fields, FieldName(id), true);
   return *found;
 }
 
 template <typename Content>
-Content& FieldRecord::FindOrInsert(Nodes<Content>& nodes, KnownIndex<Content>& known,
-                                   std::string_view name) {
-  FieldId id;
-  if (FindFieldId(name, &id)) return Insert(nodes, known, id);
-  for (Node<Content>* node : nodes) {
-    if (SameName(node->name, name)) return node->content;
+Content* FieldRecord::FindUnknown(const Fields<Content>& fields, std::string_view name) {
+  if (fields.names != nullptr) {
+    auto it = fields.names->find(name);
+    return it == fields.names->end() ? nullptr : it->second;
   }
-  return NewNode(nodes, name, false);
-}
-
-template <typename Content>
-const Content* FieldRecord::Find(const Nodes<Content>& nodes, const KnownIndex<Content>& known,
-                                 std::string_view name) {
-  FieldId id;
-  if (FindFieldId(name, &id)) return known[Slot(id)];
-  for (const Node<Content>* node : nodes) {
+  for (Node<Content>* node : fields.nodes) {
     if (SameName(node->name, name)) return &node->content;
   }
   return nullptr;
 }
 
 template <typename Content>
-void FieldRecord::CopyNodes(const Nodes<Content>& from, Nodes<Content>& to,
-                            KnownIndex<Content>& known) {
-  for (const Node<Content>* node : from) {
-    FieldId id;
-    Content& copy =
-        FindFieldId(node->name, &id) ? Insert(to, known, id) : FindOrInsert(to, known, node->name);
-    copy = node->content;
-  }
+Content& FieldRecord::FindOrInsert(Fields<Content>& fields, std::string_view name) {
+  FieldId id;
+  if (FindFieldId(name, &id)) return Insert(fields, id);
+  if (Content* found = FindUnknown(fields, name)) return *found;
+  return NewNode(fields, name, false);
 }
 
 template <typename Content>
-void FieldRecord::DestroyNodes(Nodes<Content>& nodes, KnownIndex<Content>& known) {
-  std::pmr::memory_resource* memory = nodes.get_allocator().resource();
-  for (Node<Content>* node : nodes) {
+const Content* FieldRecord::Find(const Fields<Content>& fields, std::string_view name) {
+  FieldId id;
+  if (FindFieldId(name, &id)) return fields.known[Slot(id)];
+  return FindUnknown(fields, name);
+}
+
+template <typename Content>
+void FieldRecord::CopyNodes(const Fields<Content>& from, Fields<Content>& to) {
+  for (const Node<Content>* node : from.nodes) FindOrInsert(to, node->name) = node->content;
+}
+
+template <typename Content>
+void FieldRecord::Steal(Fields<Content>& from, Fields<Content>& to) noexcept {
+  to.nodes.swap(from.nodes);
+  to.known = from.known;
+  from.known.fill(nullptr);
+  std::swap(to.names, from.names);
+}
+
+template <typename Content>
+void FieldRecord::Destroy(Fields<Content>& fields) noexcept {
+  std::pmr::memory_resource* memory = fields.nodes.get_allocator().resource();
+  for (Node<Content>* node : fields.nodes) {
     node->~Node<Content>();
     memory->deallocate(node, sizeof(Node<Content>), alignof(Node<Content>));
   }
-  nodes.clear();
-  known.fill(nullptr);
+  fields.nodes.clear();
+  fields.known.fill(nullptr);
+  if (fields.names != nullptr) {
+    using Names = std::remove_pointer_t<decltype(fields.names)>;
+    fields.names->~Names();
+    memory->deallocate(fields.names, sizeof(Names), alignof(Names));
+    fields.names = nullptr;
+  }
 }
 
 template <typename Map, typename Content>
-Map FieldRecord::Ordered(const Nodes<Content>& nodes) const {
+Map FieldRecord::Ordered(const Fields<Content>& fields) const {
   Map ordered(get_allocator());
-  for (const Node<Content>* node : nodes) ordered.emplace(node->name, node->content);
+  for (const Node<Content>* node : fields.nodes) ordered.emplace(node->name, node->content);
   return ordered;
 }
 
@@ -153,8 +192,8 @@ FieldRecord::~FieldRecord() { DestroyFields(); }
 
 void FieldRecord::CopyFieldsOf(const FieldRecord& other) {
   try {
-    CopyNodes(other.values_, values_, knownValues_);
-    CopyNodes(other.lists_, lists_, knownLists_);
+    CopyNodes(other.values_, values_);
+    CopyNodes(other.lists_, lists_);
   } catch (...) {
     DestroyFields();
     throw;
@@ -162,50 +201,50 @@ void FieldRecord::CopyFieldsOf(const FieldRecord& other) {
 }
 
 void FieldRecord::StealFieldsOf(FieldRecord& other) noexcept {
-  values_.swap(other.values_);
-  lists_.swap(other.lists_);
-  knownValues_ = other.knownValues_;
-  knownLists_ = other.knownLists_;
-  other.knownValues_.fill(nullptr);
-  other.knownLists_.fill(nullptr);
+  Steal(other.values_, values_);
+  Steal(other.lists_, lists_);
 }
 
 void FieldRecord::DestroyFields() noexcept {
-  DestroyNodes(values_, knownValues_);
-  DestroyNodes(lists_, knownLists_);
+  Destroy(values_);
+  Destroy(lists_);
 }
 
 const FieldValue* FieldRecord::FindValue(std::string_view name) const {
-  return Find(values_, knownValues_, name);
+  return Find(values_, name);
 }
 
-const FieldList* FieldRecord::FindList(std::string_view name) const {
-  return Find(lists_, knownLists_, name);
-}
+const FieldList* FieldRecord::FindList(std::string_view name) const { return Find(lists_, name); }
 
 const FieldList* FieldRecord::FindList(std::string_view name, std::string_view suffix) const {
-  const size_t length = name.size() + suffix.size();
-  for (const Node<FieldList>* node : lists_) {
-    const std::string_view key = node->name;
-    if (key.size() == length && SameName(key.substr(0, name.size()), name) &&
-        SameName(key.substr(name.size()), suffix)) {
-      return &node->content;
+  auto isJoined = [&](std::string_view key) {
+    return key.size() == name.size() + suffix.size() &&
+           SameName(key.substr(0, name.size()), name) && SameName(key.substr(name.size()), suffix);
+  };
+  if (lists_.names == nullptr) {
+    for (const Node<FieldList>* node : lists_.nodes) {
+      if (isJoined(node->name)) return &node->content;
     }
+    return nullptr;
+  }
+  for (size_t slot = 0; slot < kFieldIdCount; ++slot) {
+    if (lists_.known[slot] != nullptr && isJoined(kFieldNames[slot])) return lists_.known[slot];
+  }
+  // The other names that start with `name` are adjacent in the index.
+  for (auto it = lists_.names->lower_bound(name); it != lists_.names->end(); ++it) {
+    if (it->first.substr(0, name.size()) != name) break;
+    if (isJoined(it->first)) return it->second;
   }
   return nullptr;
 }
 
-FieldValue& FieldRecord::TakeValue(std::string_view name) {
-  return FindOrInsert(values_, knownValues_, name);
-}
+FieldValue& FieldRecord::TakeValue(std::string_view name) { return FindOrInsert(values_, name); }
 
-FieldList& FieldRecord::TakeList(std::string_view name) {
-  return FindOrInsert(lists_, knownLists_, name);
-}
+FieldList& FieldRecord::TakeList(std::string_view name) { return FindOrInsert(lists_, name); }
 
-FieldValue& FieldRecord::TakeValue(FieldId id) { return Insert(values_, knownValues_, id); }
+FieldValue& FieldRecord::TakeValue(FieldId id) { return Insert(values_, id); }
 
-FieldList& FieldRecord::TakeList(FieldId id) { return Insert(lists_, knownLists_, id); }
+FieldList& FieldRecord::TakeList(FieldId id) { return Insert(lists_, id); }
 
 void FieldRecord::SetValue(std::string_view name, std::string_view value) {
   TakeValue(name).assign(value);

@@ -39,8 +39,10 @@ using FieldList = std::pmr::vector<std::pmr::string>;
 // Each field is a node of its own, listed in the order of creation; known
 // fields are indexed by id and keep their name in the static table, and any
 // other name is found by comparing it with the fields' names. Records hold
-// a dozen fields or so, so a scan costs less than keeping them ordered;
-// AllValues and AllLists give the name order.
+// a dozen fields or so, so a scan costs less than keeping them ordered; a
+// record with many more indexes its names, so a request of many members
+// costs no more than it did in order. AllValues and AllLists give the name
+// order.
 //
 // Everything the record holds lives in its memory resource (the call's
 // arena while grouping).
@@ -76,8 +78,8 @@ class FieldRecord {
   FieldValue& TakeValue(std::string_view name);
   FieldList& TakeList(std::string_view name);
 
-  const FieldValue* FindValue(FieldId id) const { return knownValues_[Slot(id)]; }
-  const FieldList* FindList(FieldId id) const { return knownLists_[Slot(id)]; }
+  const FieldValue* FindValue(FieldId id) const { return values_.known[Slot(id)]; }
+  const FieldList* FindList(FieldId id) const { return lists_.known[Slot(id)]; }
   FieldValue& TakeValue(FieldId id);
   FieldList& TakeList(FieldId id);
   void SetValue(FieldId id, std::string_view value) { TakeValue(id).assign(value); }
@@ -87,7 +89,7 @@ class FieldRecord {
   void SetList(std::string_view name, const std::vector<std::string>& list);
   void AppendToList(std::string_view name, std::string_view value);
 
-  size_t valueCount() const { return values_.size(); }
+  size_t valueCount() const { return values_.nodes.size(); }
   // Copies of every field in name order, for dumps and comparisons; in the
   // record's memory.
   ValueMap AllValues() const;
@@ -112,30 +114,41 @@ class FieldRecord {
     std::pmr::string ownName;
     Content content;
   };
+  // The fields of one kind, single or list.
   template <typename Content>
-  using Nodes = std::pmr::vector<Node<Content>*>;
-  template <typename Content>
-  using KnownIndex = std::array<Content*, kFieldIdCount>;
+  struct Fields {
+    explicit Fields(const allocator_type& allocator) : nodes(allocator) {}
+
+    std::pmr::vector<Node<Content>*> nodes;  // in order of creation
+    // The known fields that exist, by id; null for the others.
+    std::array<Content*, kFieldIdCount> known{};
+    // Every other name, once there are too many to compare one by one.
+    std::pmr::map<std::string_view, Content*, std::less<>>* names = nullptr;
+  };
 
   static size_t Slot(FieldId id) { return static_cast<size_t>(id); }
 
-  // A new empty field at the end of `nodes`.
+  // A new empty field at the end of `fields`.
   template <typename Content>
-  static Content& NewNode(Nodes<Content>& nodes, std::string_view name, bool known);
+  static Content& NewNode(Fields<Content>& fields, std::string_view name, bool known);
   template <typename Content>
-  static Content& FindOrInsert(Nodes<Content>& nodes, KnownIndex<Content>& known,
-                               std::string_view name);
+  static void IndexNames(Fields<Content>& fields);
   template <typename Content>
-  static Content& Insert(Nodes<Content>& nodes, KnownIndex<Content>& known, FieldId id);
+  static Content& Insert(Fields<Content>& fields, FieldId id);
   template <typename Content>
-  static const Content* Find(const Nodes<Content>& nodes, const KnownIndex<Content>& known,
-                             std::string_view name);
+  static Content& FindOrInsert(Fields<Content>& fields, std::string_view name);
   template <typename Content>
-  static void CopyNodes(const Nodes<Content>& from, Nodes<Content>& to, KnownIndex<Content>& known);
+  static Content* FindUnknown(const Fields<Content>& fields, std::string_view name);
   template <typename Content>
-  static void DestroyNodes(Nodes<Content>& nodes, KnownIndex<Content>& known);
+  static const Content* Find(const Fields<Content>& fields, std::string_view name);
+  template <typename Content>
+  static void CopyNodes(const Fields<Content>& from, Fields<Content>& to);
+  template <typename Content>
+  static void Steal(Fields<Content>& from, Fields<Content>& to) noexcept;
+  template <typename Content>
+  static void Destroy(Fields<Content>& fields) noexcept;
   template <typename Map, typename Content>
-  Map Ordered(const Nodes<Content>& nodes) const;
+  Map Ordered(const Fields<Content>& fields) const;
 
   // Fields of `other` copied into this record's memory, after its own.
   void CopyFieldsOf(const FieldRecord& other);
@@ -143,11 +156,8 @@ class FieldRecord {
   void StealFieldsOf(FieldRecord& other) noexcept;
   void DestroyFields() noexcept;
 
-  Nodes<FieldValue> values_;
-  Nodes<FieldList> lists_;
-  // The entries of the known fields that exist, by id; null for the others.
-  KnownIndex<FieldValue> knownValues_{};
-  KnownIndex<FieldList> knownLists_{};
+  Fields<FieldValue> values_;
+  Fields<FieldList> lists_;
 };
 
 }  // namespace kelda
