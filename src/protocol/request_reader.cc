@@ -53,10 +53,11 @@ bool NameIs(const char* name, size_t length, std::string_view expected) {
 }
 
 // A text of the reader up to its first NUL, as a DOM's C string would be.
+// Texts are short, so a loop beats a call.
 std::string_view UpToNul(const char* text, rapidjson::SizeType length) {
-  const void* nul = std::memchr(text, '\0', length);
-  return {text,
-          nul == nullptr ? length : static_cast<size_t>(static_cast<const char*>(nul) - text)};
+  size_t size = 0;
+  while (size < length && text[size] != '\0') ++size;
+  return {text, size};
 }
 
 bool IsEpisodesName(std::string_view name) { return name.substr(0, 8) == "Episodes"; }
