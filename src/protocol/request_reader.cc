@@ -53,7 +53,6 @@ bool NameIs(const char* name, size_t length, std::string_view expected) {
 }
 
 // A text of the reader up to its first NUL, as a DOM's C string would be.
-// Texts are short, so a loop beats a call.
 std::string_view UpToNul(const char* text, rapidjson::SizeType length) {
   size_t size = 0;
   while (size < length && text[size] != '\0') ++size;
@@ -64,8 +63,9 @@ bool IsEpisodesName(std::string_view name) { return name.substr(0, 8) == "Episod
 
 class RequestHandler {
  public:
-  RequestHandler(Request& request, Spell& spell)
-      : request_(request), spell_(spell), field_(spell.memory()) {}
+  // `mayHoldNul`: whether a text of the request may decode to one with a NUL.
+  RequestHandler(Request& request, Spell& spell, bool mayHoldNul)
+      : request_(request), spell_(spell), field_(spell.memory()), mayHoldNul_(mayHoldNul) {}
 
   // Whether the document read was a grouping request.
   bool IsGroupingRequest() const {
@@ -92,14 +92,14 @@ class RequestHandler {
         pending_ = RootMember(name, length);
         break;
       case Context::kSpell:
-        if (IsEpisodesName(UpToNul(name, length))) {
+        if (IsEpisodesName(Text(name, length))) {
           pending_ = Pending::kEpisodes;
         } else {
-          Field(spell_.fields, UpToNul(name, length));
+          Field(spell_.fields, Text(name, length));
         }
         break;
       case Context::kEpisode:
-        Field(spell_.episodes.back(), UpToNul(name, length));
+        Field(spell_.episodes.back(), Text(name, length));
         break;
       case Context::kEpisodes:
       case Context::kList:
@@ -159,8 +159,13 @@ class RequestHandler {
  private:
   // Contexts deeper than the request's own are skipped, never stacked.
   static constexpr size_t kDepth = 5;
+  static constexpr size_t kKnownListItems = 8;
 
   Context Top() const { return stack_[depth_ - 1]; }
+
+  std::string_view Text(const char* text, rapidjson::SizeType length) const {
+    return mayHoldNul_ ? UpToNul(text, length) : std::string_view(text, length);
+  }
 
   Pending RootMember(const char* name, size_t length) {
     auto first = [](bool& seen, Pending pending) {
@@ -196,8 +201,13 @@ class RequestHandler {
     }
   }
 
+  // A known list starts with room for a typical episode's codes, so its
+  // first items are not moved as it grows.
   FieldList& TakeFieldList() {
-    return fieldKnown_ ? record_->TakeList(fieldId_) : record_->TakeList(field_);
+    if (!fieldKnown_) return record_->TakeList(field_);
+    FieldList& list = record_->TakeList(fieldId_);
+    if (list.capacity() == 0) list.reserve(kKnownListItems);
+    return list;
   }
 
   bool Push(Context context) {
@@ -237,15 +247,15 @@ class RequestHandler {
       case Context::kRoot:
         if (pending_ == Pending::kGroup && text != nullptr) {
           groupIsString_ = true;
-          request_.group.assign(UpToNul(text, length));
+          request_.group.assign(Text(text, length));
         }
         break;
       case Context::kSpell:
         if (pending_ == Pending::kEpisodes) episodesBroken_ = true;
-        if (pending_ == Pending::kField && text != nullptr) SetField(UpToNul(text, length));
+        if (pending_ == Pending::kField && text != nullptr) SetField(Text(text, length));
         break;
       case Context::kEpisode:
-        if (pending_ == Pending::kField && text != nullptr) SetField(UpToNul(text, length));
+        if (pending_ == Pending::kField && text != nullptr) SetField(Text(text, length));
         break;
       case Context::kEpisodes:
         episodesBroken_ = true;
@@ -253,10 +263,10 @@ class RequestHandler {
       case Context::kList:
         if (text == nullptr) break;
         if (items_ != nullptr) {
-          items_->emplace_back(UpToNul(text, length));
+          items_->emplace_back(Text(text, length));
         } else {
           if (list_ == nullptr) list_ = &TakeFieldList();
-          list_->emplace_back(UpToNul(text, length));
+          list_->emplace_back(Text(text, length));
         }
         break;
     }
@@ -284,6 +294,7 @@ class RequestHandler {
   bool extraSpellSeen_ = false;
   bool extraEpisodeSeen_ = false;
   bool episodesBroken_ = false;
+  const bool mayHoldNul_;
 };
 
 }  // namespace
@@ -294,7 +305,8 @@ bool ReadRequest(const char* text, Request& request, Spell& spell) {
   rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ArenaJsonAllocator> reader(
       &allocator);
   rapidjson::StringStream stream(text);
-  RequestHandler handler(request, spell);
+  // Only the escape \u0000 puts a NUL into a text.
+  RequestHandler handler(request, spell, std::strstr(text, "\\u0000") != nullptr);
   const rapidjson::ParseResult parsed =
       reader.Parse<rapidjson::kParseIterativeFlag>(stream, handler);
   return !parsed.IsError() && handler.IsGroupingRequest();
