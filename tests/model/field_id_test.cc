@@ -1,5 +1,7 @@
 #include "model/field_id.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory_resource>
 #include <string>
 #include <string_view>
@@ -38,6 +40,24 @@ TEST(FieldId, EveryKnownNameAndNoOtherResolves) {
   for (std::string_view name : unknown) {
     FieldId found = FieldId::kId;
     EXPECT_FALSE(FindFieldId(name, &found)) << name;
+  }
+  // A known name with any one byte changed, also one its slot does not tell
+  // apart, is another name: unknown, or the known one it now spells.
+  for (std::string_view known : kFieldNames) {
+    for (size_t at = 0; at < known.size(); ++at) {
+      for (const char flip : {'\x01', '\x20', '\x80'}) {
+        std::string changed(known);
+        changed[at] = static_cast<char>(changed[at] ^ flip);
+        const bool spellsKnown = std::find(std::begin(kFieldNames), std::end(kFieldNames),
+                                           changed) != std::end(kFieldNames);
+        FieldId found = FieldId::kId;
+        const bool resolved = FindFieldId(changed, &found);
+        EXPECT_EQ(resolved, spellsKnown) << known << " at " << at;
+        if (resolved) {
+          EXPECT_EQ(FieldName(found), changed);
+        }
+      }
+    }
   }
 }
 
