@@ -13,6 +13,8 @@ namespace kelda {
 //
 //   Put(c):  store c at `count` when count < capacity; count always grows.
 //   Write(text, length): as Put of each character, in one copy.
+//   Room(size): where the next `size` characters go when all of them fit,
+//            else null; Advance(n) then counts the n (<= size) stored there.
 //   Flush(): once, after the top-level value closed. When count < capacity
 //            a NUL is stored at `count` and counted; otherwise a NUL goes
 //            into the last byte and count stays the full text length.
@@ -41,6 +43,12 @@ class FixedBufferStream {
     }
     count_ = length >= UINT32_MAX - count_ ? UINT32_MAX : count_ + static_cast<uint32_t>(length);
   }
+
+  char* Room(uint64_t size) {
+    return count_ < capacity_ && size <= capacity_ - count_ ? buffer_ + count_ : nullptr;
+  }
+
+  void Advance(size_t stored) { count_ += static_cast<uint32_t>(stored); }
 
   void Flush() {
     if (count_ < capacity_) {
