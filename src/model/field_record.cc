@@ -1,6 +1,7 @@
 #include "model/field_record.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -10,6 +11,10 @@ namespace {
 // Up to this many fields of a kind, other names are found by comparing.
 constexpr size_t kScannedFields = 24;
 
+// The bytes held for a name of the record's own; never none, so that every
+// name has an address of its own.
+size_t NameBytes(std::string_view name) { return std::max<size_t>(1, name.size()); }
+
 bool SameName(std::string_view name, std::string_view wanted) {
   return name.size() == wanted.size() &&
          std::char_traits<char>::compare(name.data(), wanted.data(), wanted.size()) == 0;
@@ -18,20 +23,29 @@ bool SameName(std::string_view name, std::string_view wanted) {
 }  // namespace
 
 // The list and the name index grow before the node is made, so a failure
-// leaves the record as it was.
-template <typename Content>
-Content& FieldRecord::NewNode(Fields<Content>& fields, std::string_view name, bool known) {
+// leaves the record as it was. A name that is not known is copied into the
+// record's memory.
+template <typename Content, typename... Initial>
+Content& FieldRecord::NewNode(Fields<Content>& fields, std::string_view name, bool known,
+                              const Initial&... initial) {
   auto& nodes = fields.nodes;
   if (nodes.size() == nodes.capacity()) nodes.reserve(std::max<size_t>(8, 2 * nodes.size()));
   std::pmr::memory_resource* memory = nodes.get_allocator().resource();
   if (!known && fields.names == nullptr && nodes.size() >= kScannedFields) IndexNames(fields);
   void* place = memory->allocate(sizeof(Node<Content>), alignof(Node<Content>));
+  char* ownName = nullptr;
   Node<Content>* node = nullptr;
   try {
-    node = new (place) Node<Content>(name, known, allocator_type(memory));
+    if (!known) {
+      ownName = static_cast<char*>(memory->allocate(NameBytes(name), 1));
+      if (!name.empty()) std::memcpy(ownName, name.data(), name.size());
+      name = std::string_view(ownName, name.size());
+    }
+    node = new (place) Node<Content>(name, !known, allocator_type(memory), initial...);
     if (!known && fields.names != nullptr) fields.names->emplace(node->name, &node->content);
   } catch (...) {
     if (node != nullptr) node->~Node<Content>();
+    if (ownName != nullptr) memory->deallocate(ownName, NameBytes(name), 1);
     memory->deallocate(place, sizeof(Node<Content>), alignof(Node<Content>));
     throw;
   }
@@ -109,6 +123,9 @@ template <typename Content>
 void FieldRecord::Destroy(Fields<Content>& fields) noexcept {
   std::pmr::memory_resource* memory = fields.nodes.get_allocator().resource();
   for (Node<Content>* node : fields.nodes) {
+    if (node->ownsName) {
+      memory->deallocate(const_cast<char*>(node->name.data()), NameBytes(node->name), 1);
+    }
     node->~Node<Content>();
     memory->deallocate(node, sizeof(Node<Content>), alignof(Node<Content>));
   }
@@ -246,8 +263,23 @@ FieldValue& FieldRecord::TakeValue(FieldId id) { return Insert(values_, id); }
 
 FieldList& FieldRecord::TakeList(FieldId id) { return Insert(lists_, id); }
 
+void FieldRecord::SetValue(FieldId id, std::string_view value) {
+  FieldValue*& found = values_.known[Slot(id)];
+  if (found != nullptr) {
+    found->assign(value);
+  } else {
+    found = &NewNode(values_, FieldName(id), true, value);
+  }
+}
+
 void FieldRecord::SetValue(std::string_view name, std::string_view value) {
-  TakeValue(name).assign(value);
+  FieldId id;
+  if (FindFieldId(name, &id)) return SetValue(id, value);
+  if (FieldValue* found = FindUnknown(values_, name)) {
+    found->assign(value);
+  } else {
+    NewNode(values_, name, false, value);
+  }
 }
 
 void FieldRecord::SetList(std::string_view name, const std::vector<std::string>& list) {

@@ -82,7 +82,7 @@ class FieldRecord {
   const FieldList* FindList(FieldId id) const { return lists_.known[Slot(id)]; }
   FieldValue& TakeValue(FieldId id);
   FieldList& TakeList(FieldId id);
-  void SetValue(FieldId id, std::string_view value) { TakeValue(id).assign(value); }
+  void SetValue(FieldId id, std::string_view value);
   void AppendToList(FieldId id, std::string_view value) { TakeList(id).emplace_back(value); }
 
   void SetValue(std::string_view name, std::string_view value);
@@ -100,18 +100,16 @@ class FieldRecord {
   // held in `ownName`.
   template <typename Content>
   struct Node {
-    Node(std::string_view fieldName, bool known, const allocator_type& allocator)
-        : name(fieldName),
-          ownName(known ? std::string_view() : fieldName, allocator),
-          content(allocator) {
-      if (!known) name = ownName;
-    }
+    template <typename... Initial>
+    Node(std::string_view fieldName, bool nameOwned, const allocator_type& allocator,
+         const Initial&... initial)
+        : name(fieldName), ownsName(nameOwned), content(initial..., allocator) {}
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
     ~Node() = default;
 
-    std::string_view name;
-    std::pmr::string ownName;
+    std::string_view name;  // the static table's, or bytes of the record's memory
+    bool ownsName;
     Content content;
   };
   // The fields of one kind, single or list.
@@ -128,9 +126,10 @@ class FieldRecord {
 
   static size_t Slot(FieldId id) { return static_cast<size_t>(id); }
 
-  // A new empty field at the end of `fields`.
-  template <typename Content>
-  static Content& NewNode(Fields<Content>& fields, std::string_view name, bool known);
+  // A new field at the end of `fields`, made from `initial` (empty without).
+  template <typename Content, typename... Initial>
+  static Content& NewNode(Fields<Content>& fields, std::string_view name, bool known,
+                          const Initial&... initial);
   template <typename Content>
   static void IndexNames(Fields<Content>& fields);
   template <typename Content>

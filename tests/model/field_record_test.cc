@@ -106,10 +106,11 @@ TEST(FieldRecord, FieldsStayPutAndCopyWithTheirNamesWhileMoreAreAdded) {
     record.AppendToList("ExtraList" + std::to_string(i), std::to_string(i));
   }
   record.SetValue("DominantServiceLine", "SL");  // a known name among many
+  record.SetValue("", "of the empty name");
   EXPECT_EQ(&record.TakeValue("Id"), &id);
   EXPECT_EQ(&record.TakeValue("OwnName"), &own);
   EXPECT_EQ(record.FindList("Procedure"), &codes);
-  EXPECT_EQ(record.valueCount(), 103u);
+  EXPECT_EQ(record.valueCount(), 104u);
 
   const FieldRecord copy(record);
   EXPECT_EQ(copy.AllValues(), record.AllValues());
@@ -118,6 +119,7 @@ TEST(FieldRecord, FieldsStayPutAndCopyWithTheirNamesWhileMoreAreAdded) {
   EXPECT_NE(copy.FindValue("OwnName"), &own);
   EXPECT_EQ(*copy.FindValue("Extra99"), "99");
   EXPECT_EQ(*copy.FindValue("DominantServiceLine"), "SL");
+  EXPECT_EQ(*copy.FindValue(""), "of the empty name");
   EXPECT_EQ(copy.FindValue("Extra100"), nullptr);
   EXPECT_EQ(copy.FindList("Extra5"), nullptr);
   EXPECT_EQ(*copy.FindList("ExtraList5"), kelda::FieldList{"5"});
@@ -127,7 +129,7 @@ TEST(FieldRecord, FieldsStayPutAndCopyWithTheirNamesWhileMoreAreAdded) {
   EXPECT_EQ(&moved.TakeValue("OwnName"), &own);
   EXPECT_EQ(moved.FindList("Procedure"), &codes);
   EXPECT_EQ(&moved.TakeValue("Extra7"), moved.FindValue("Extra7"));
-  EXPECT_EQ(moved.valueCount(), 103u);
+  EXPECT_EQ(moved.valueCount(), 104u);
 }
 
 }  // namespace
