@@ -49,42 +49,71 @@ void WriteEscape(FixedBufferStream& out, unsigned char c) {
   out.Write(escape, StoreEscape(escape, c));
 }
 
-// Whether any of the eight bytes of `word` needs an escape: a control
-// character, a quotation mark or a backslash (exact for the word as a whole).
-bool AnyEscaped(uint64_t word) {
-  constexpr uint64_t kOnes = 0x0101010101010101u;
-  constexpr uint64_t kHighs = 0x8080808080808080u;
-  auto anyZero = [](uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+template <typename Word>
+Word LoadWord(const char* bytes) {
+  Word word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+template <typename Word>
+void StoreWord(char* at, Word word) {
+  std::memcpy(at, &word, sizeof word);
+}
+
+// Whether a byte of `word` needs an escape: a control character, a
+// quotation mark or a backslash (exact for the word as a whole).
+template <typename Word>
+bool AnyEscaped(Word word) {
+  constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;
+  constexpr Word kHighs = kOnes * 0x80;
+  auto anyZero = [](Word v) { return ((v - kOnes) & ~v & kHighs) != 0; };
   const bool anyControl = ((word - kOnes * 0x20) & ~word & kHighs) != 0;
   return anyControl || anyZero(word ^ (kOnes * '"')) || anyZero(word ^ (kOnes * '\\'));
 }
 
+char* StoreBytes(char* at, const char* text, size_t length) {
+  for (size_t next = 0; next < length; ++next) {
+    const auto c = static_cast<unsigned char>(text[next]);
+    if (kEscapes.after[c] == 0) {
+      *at++ = static_cast<char>(c);
+    } else {
+      at += StoreEscape(at, c);
+    }
+  }
+  return at;
+}
+
 // Stores `text` escaped and quoted at `at`, which has room for the longest
-// escape of every byte; returns the length stored.
+// escape of every byte; returns the length stored. Clean words are copied
+// whole. A tail shorter than a word is copied as the text's last word when
+// that is clean: its bytes before the tail were copied one for one just
+// before, so storing them again changes nothing.
 size_t StoreQuoted(char* at, const char* text, size_t length) {
   char* const start = at;
   *at++ = '"';
   size_t next = 0;
-  while (next < length) {
-    uint64_t word;
-    if (length - next >= sizeof word) {
-      std::memcpy(&word, text + next, sizeof word);
-      if (!AnyEscaped(word)) {
-        std::memcpy(at, &word, sizeof word);
-        at += sizeof word;
-        next += sizeof word;
-        continue;
-      }
+  for (; length - next >= sizeof(uint64_t); next += sizeof(uint64_t)) {
+    const auto word = LoadWord<uint64_t>(text + next);
+    if (AnyEscaped(word)) {
+      at = StoreBytes(at, text + next, sizeof word);
+    } else {
+      StoreWord(at, word);
+      at += sizeof word;
     }
-    const size_t end = std::min(length, next + sizeof word);
-    for (; next < end; ++next) {
-      const auto c = static_cast<unsigned char>(text[next]);
-      if (kEscapes.after[c] == 0) {
-        *at++ = static_cast<char>(c);
-      } else {
-        at += StoreEscape(at, c);
-      }
-    }
+  }
+  const size_t tail = length - next;
+  if (tail > 0 && length >= sizeof(uint64_t) &&
+      !AnyEscaped(LoadWord<uint64_t>(text + length - sizeof(uint64_t)))) {
+    StoreWord(at + tail - sizeof(uint64_t), LoadWord<uint64_t>(text + length - sizeof(uint64_t)));
+    at += tail;
+  } else if (tail >= sizeof(uint32_t) && !AnyEscaped(LoadWord<uint32_t>(text + next)) &&
+             !AnyEscaped(LoadWord<uint32_t>(text + length - sizeof(uint32_t)))) {
+    StoreWord(at, LoadWord<uint32_t>(text + next));
+    StoreWord(at + tail - sizeof(uint32_t), LoadWord<uint32_t>(text + length - sizeof(uint32_t)));
+    at += tail;
+  } else {
+    at = StoreBytes(at, text + next, tail);
   }
   *at++ = '"';
   return static_cast<size_t>(at - start);

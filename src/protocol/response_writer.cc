@@ -129,11 +129,13 @@ void WriteResponseMembers(const Spell& spell, const Request& request, const Outp
   if (grouped != nullptr) {
     WriteTypedField(id, spell.fields, writer);
     OutputNames spellOutputs(spell.memory());
+    spellOutputs.reserve(grouped->spellFields->size() + request.extraSpellItems.size());
     AppendOutputNames(*grouped->spellFields, spellOutputs);
     AppendOutputNames(request.extraSpellItems, spellOutputs);
     WriteFields(spellOutputs, *spell.resultRecord, writer);
     // The mode's episode fields, then the extra items, as one list for
     // every episode.
+    episodeOutputs.reserve(grouped->episodeFields->size() + request.extraEpisodeItems.size());
     AppendOutputNames(*grouped->episodeFields, episodeOutputs);
     AppendOutputNames(request.extraEpisodeItems, episodeOutputs);
   }

@@ -44,12 +44,14 @@ std::string AsJsonWriterWrites(const std::vector<std::string>& strings, uint32_t
 }
 
 TEST(JsonWriter, EscapesEveryByteAsRapidJsonDoes) {
-  std::vector<std::string> strings = {"", "plain", "I21X", "\"quoted\"", "back\\slash",
-                                      "tab\tnew\nline\r", std::string("nul\0mid", 7),
-                                      "\xc3\xa9t\xe9", "\x7f\x1f\x01",
-                                      // words of eight, clean or escaped at either end
-                                      "S0000000", "S00000001E1", "\"0000000\\1234567",
-                                      "A0000000B000000\x1f", "\x80\xff\xa0\xdf\xfe\x9f\xc0\xe0!"};
+  std::vector<std::string> strings = {
+      "", "plain", "I21X", "\"quoted\"", "back\\slash", "tab\tnew\nline\r",
+      std::string("nul\0mid", 7), "\xc3\xa9t\xe9", "\x7f\x1f\x01",
+      // words of eight, clean or escaped at either end
+      "S0000000", "S00000001E1", "\"0000000\\1234567", "A0000000B000000\x1f",
+      "\x80\xff\xa0\xdf\xfe\x9f\xc0\xe0!",
+      // tails after words, escaped before, in or after them
+      "\"234567890", "1234567\"90", "12345678\\0", "ab\tc", "abcdef\"", "abc\001efg"};
   std::string everyByte;
   for (int c = 0; c < 256; ++c) everyByte.push_back(static_cast<char>(c));
   strings.push_back(everyByte);
