@@ -120,6 +120,9 @@ class RequestHandler {
         spellIsObject_ = true;
         return Push(Context::kSpell);
       case Context::kEpisodes:
+        // Room for a typical spell's episodes, so that records are not
+        // moved as the first ones arrive.
+        if (spell_.episodes.capacity() == 0) spell_.episodes.reserve(kEpisodes);
         spell_.episodes.emplace_back();
         return Push(Context::kEpisode);
       case Context::kSpell:
@@ -159,7 +162,8 @@ class RequestHandler {
  private:
   // Contexts deeper than the request's own are skipped, never stacked.
   static constexpr size_t kDepth = 5;
-  static constexpr size_t kKnownListItems = 8;
+  static constexpr size_t kKnownListItems = 16;
+  static constexpr size_t kEpisodes = 4;
 
   Context Top() const { return stack_[depth_ - 1]; }
 
