@@ -75,17 +75,37 @@ const FieldList* FindListOf(const OutputName& output, const FieldRecord& record)
   return output.known ? record.FindList(output.id) : record.FindList(output.name);
 }
 
+// Known names are letters and digits, so none needs an escape.
+constexpr bool KnownNamesArePlain() {
+  for (std::string_view name : kFieldNames) {
+    for (char c : name) {
+      const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+      if (!plain) return false;
+    }
+  }
+  return true;
+}
+static_assert(KnownNamesArePlain(), "a known name is written as a plain key");
+
+void WriteFieldKey(const OutputName& output, JsonWriter& writer) {
+  if (output.known) {
+    writer.PlainKey(output.name);
+  } else {
+    WriteKey(writer, output.name);
+  }
+}
+
 void WriteTypedField(const OutputName& output, const FieldRecord& record, JsonWriter& writer) {
   switch (output.type) {
     case FieldType::String:
       if (const FieldValue* value = FindValueOf(output, record)) {
-        WriteKey(writer, output.name);
+        WriteFieldKey(output, writer);
         WriteString(writer, *value);
       }
       break;
     case FieldType::StringArray:
       if (const FieldList* list = FindListOf(output, record)) {
-        WriteKey(writer, output.name);
+        WriteFieldKey(output, writer);
         writer.StartArray();
         for (const auto& item : *list) WriteString(writer, item);
         writer.EndArray();
