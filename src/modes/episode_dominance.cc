@@ -19,15 +19,19 @@ bool EpisodeDominance::ChooseDominant(FieldRecord& episode) const {
   const FieldList* serviceLines = episode.FindList(FieldId::kServiceLine);
   if (serviceLines == nullptr) return false;
   // Strictly greater: the first of equal ranks wins and -1 never does.
+  // Written once, after the choice.
   int32_t best = -1;
+  const FieldValue* winner = nullptr;
   for (const FieldValue& code : *serviceLines) {
     auto found = ranks_->find(code);
     if (found != ranks_->end() && found->second > best) {
       best = found->second;
-      episode.SetValue(FieldId::kDominantServiceLine, code);
+      winner = &code;
     }
   }
-  return best >= 0;
+  if (winner == nullptr) return false;
+  episode.SetValue(FieldId::kDominantServiceLine, *winner);
+  return true;
 }
 
 }  // namespace kelda

@@ -20,14 +20,17 @@ bool ProcedureHierarchy::DeriveDgvp(FieldRecord& episode) const {
   const FieldList& procedures = episode.TakeList(FieldId::kProcedure);
   FieldValue& dgvp = episode.TakeValue(FieldId::kDgvp);
   // Strictly greater: the first of equal ranks wins and -1 never does.
+  // Written once, after the choice.
   int32_t best = -1;
+  const FieldValue* winner = nullptr;
   for (const FieldValue& code : procedures) {
     auto found = procHier_->find(code);
     if (found != procHier_->end() && found->second > best) {
       best = found->second;
-      dgvp = code;
+      winner = &code;
     }
   }
+  if (winner != nullptr) dgvp.assign(*winner);
   return true;
 }
 

@@ -17,7 +17,9 @@ bool SpellDominance::Prepare(const ReferenceData& data) {
 bool SpellDominance::ChooseDominant(Spell& spell) const {
   if (ranks_ == nullptr || spell.episodes.empty()) return false;
   // Strictly greater: the first of equal ranks wins and -1 never does.
+  // Written once, after the choice.
   int32_t best = -1;
+  const FieldValue* winner = nullptr;
   for (const FieldRecord& episode : spell.episodes) {
     const FieldList* serviceLines = episode.FindList(FieldId::kServiceLine);
     if (serviceLines == nullptr) continue;
@@ -25,11 +27,13 @@ bool SpellDominance::ChooseDominant(Spell& spell) const {
       auto found = ranks_->find(code);
       if (found != ranks_->end() && found->second > best) {
         best = found->second;
-        spell.fields.SetValue(FieldId::kDominantServiceLine, code);
+        winner = &code;
       }
     }
   }
-  return best >= 0;
+  if (winner == nullptr) return false;
+  spell.fields.SetValue(FieldId::kDominantServiceLine, *winner);
+  return true;
 }
 
 }  // namespace kelda

@@ -19,24 +19,54 @@
 
 namespace kelda {
 
+// The first eight bytes of a code (zero-filled past its end) as two
+// little-endian words, read in place: the hash of a code of up to eight
+// bytes mixes them, and a table's entry keeps the first.
+struct CodePrefix {
+  uint32_t low;
+  uint32_t high;
+};
+
+inline uint32_t LittleEndianWord(const char* p) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(p[0])) |
+         static_cast<uint32_t>(static_cast<unsigned char>(p[1])) << 8 |
+         static_cast<uint32_t>(static_cast<unsigned char>(p[2])) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(p[3])) << 24;
+}
+
+inline CodePrefix PrefixOf(std::string_view code) {
+  const char* p = code.data();
+  const size_t n = code.size();
+  if (n >= 8) return {LittleEndianWord(p), LittleEndianWord(p + 4)};
+  if (n > 4) {
+    // The word that ends the code, shifted so its first byte is the fifth.
+    return {LittleEndianWord(p), LittleEndianWord(p + n - 4) >> (8 * (8 - n))};
+  }
+  if (n == 4) return {LittleEndianWord(p), 0};
+  if (n == 0) return {0, 0};
+  // Bytes 0, n / 2 and n - 1 are every byte of a code of one to three.
+  const auto byte = [p](size_t i) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+  };
+  return {byte(0) | byte(n / 2) | byte(n - 1), 0};
+}
+
 // The hash of a code as the flat tables use it: 32-bit arithmetic only, so
 // it costs the same in a 32-bit process. Codes are short; four bytes are
 // mixed per step and the length seeds the state, so codes that differ only
 // by trailing NUL bytes still differ. The process's seed (hash_seed.h)
 // enters the state first, so collisions found for one process are none in
 // another.
-inline uint32_t SeededHashCode(std::string_view code, uint32_t seed) {
-  const char* p = code.data();
-  size_t n = code.size();
-  uint32_t h = 0x9E3779B9u ^ static_cast<uint32_t>(n) ^ seed;
-  for (; n >= 4; p += 4, n -= 4) {
-    uint32_t word;
-    std::memcpy(&word, p, 4);
-    h = (h ^ word) * 0x85EBCA6Bu;
-    h ^= h >> 15;
-  }
-  uint32_t tail = 0;
-  if (n != 0) std::memcpy(&tail, p, n);
+namespace flat_code_hash {
+
+inline uint32_t Start(size_t size, uint32_t seed) {
+  return 0x9E3779B9u ^ static_cast<uint32_t>(size) ^ seed;
+}
+inline uint32_t Step(uint32_t h, uint32_t word) {
+  h = (h ^ word) * 0x85EBCA6Bu;
+  return h ^ (h >> 15);
+}
+inline uint32_t Finish(uint32_t h, uint32_t tail) {
   h = (h ^ tail) * 0xC2B2AE35u;
   // The finaliser of MurmurHash3: every input bit reaches the low bits that
   // pick the slot and the high bits kept as a tag.
@@ -46,6 +76,29 @@ inline uint32_t SeededHashCode(std::string_view code, uint32_t seed) {
   h *= 0xC2B2AE35u;
   h ^= h >> 16;
   return h;
+}
+
+}  // namespace flat_code_hash
+
+// The hash of a code of up to eight bytes from its prefix (PrefixOf): the
+// words the hash mixes are the prefix's, so a lookup reads the code once.
+inline uint32_t SeededShortCodeHash(CodePrefix prefix, size_t size, uint32_t seed) {
+  uint32_t h = flat_code_hash::Start(size, seed);
+  if (size < 4) return flat_code_hash::Finish(h, prefix.low);
+  h = flat_code_hash::Step(h, prefix.low);
+  if (size < 8) return flat_code_hash::Finish(h, prefix.high);
+  return flat_code_hash::Finish(flat_code_hash::Step(h, prefix.high), 0);
+}
+
+inline uint32_t SeededHashCode(std::string_view code, uint32_t seed) {
+  if (code.size() <= sizeof(CodePrefix)) {
+    return SeededShortCodeHash(PrefixOf(code), code.size(), seed);
+  }
+  const char* p = code.data();
+  size_t n = code.size();
+  uint32_t h = flat_code_hash::Start(n, seed);
+  for (; n >= 4; p += 4, n -= 4) h = flat_code_hash::Step(h, LittleEndianWord(p));
+  return flat_code_hash::Finish(h, PrefixOf(std::string_view(p, n)).low);
 }
 
 inline uint32_t HashCode(std::string_view code) { return SeededHashCode(code, HashSeed()); }
@@ -73,17 +126,21 @@ class CodeText : public std::string_view {
 // each code to a rank, a validation list holds each code once.
 //
 // Memory is a few arrays per table, never a node per entry: the code bytes
-// one after another in one arena; per entry its place in the arena and its
-// value, in insertion order; and 32-bit slots, probed linearly, each holding
-// an entry's index in its low bits and the upper bits of its hash above
-// them, so a probe rarely reads an entry that does not match. Growing
+// one after another in one arena; per entry its place in the arena, its
+// length, its value and its first four bytes, in insertion order; and
+// 32-bit slots, probed linearly, each holding an entry's index in its low
+// bits and the upper bits of its hash above them, so a probe rarely reads
+// an entry that does not match. A lookup reads the slots' line and, when a
+// tag matches, the entry's: a code of up to four bytes (nearly every code)
+// is compared there, and its rank read there, never its text. Slots of four
+// bytes keep a miss, the usual lookup, to one line of a small array. Growing
 // reallocates the arrays, so iterators (and views of codes) are invalidated
 // by any insertion; the table itself may be held by pointer.
 //
-// A table filled from a CodeDictionary (code_dictionary.h) has no arena of
-// its own: its entries name the dictionary's copy of each code and carry
-// the code's dictionary id, so equal codes of many tables are stored once
-// and are known equal by their ids. The dictionary is borrowed and must
+// A table filled from a CodeDictionary (below) has no arena of its own: its
+// entries carry the code's dictionary id, which names the dictionary's copy
+// of the code, so equal codes of many tables are stored once and are known
+// equal by their ids. The dictionary is borrowed and must
 // outlive the table (and a moved-to table). A copy of the table copies the
 // codes into an arena of its own, as does adding a code by its text.
 //
@@ -98,6 +155,7 @@ class FlatCodeTable {
         arena_(other.arena_),
         slots_(other.slots_),
         mask_(other.mask_),
+        seed_(other.seed_),
         textSource_(other.textSource_) {
     if (textSource_ != nullptr) OwnTheCodes();
   }
@@ -107,6 +165,7 @@ class FlatCodeTable {
     arena_ = other.arena_;
     slots_ = other.slots_;
     mask_ = other.mask_;
+    seed_ = other.seed_;
     textSource_ = other.textSource_;
     if (textSource_ != nullptr) OwnTheCodes();
     return *this;
@@ -131,7 +190,8 @@ class FlatCodeTable {
     size_t longest = 0;
     for (uint32_t i = 0; i < slots_.size(); ++i) {
       if (slots_[i] == 0) continue;
-      const uint32_t home = HashCode(CodeOf(entries_[(slots_[i] & mask_) - 1])) & mask_;
+      const uint32_t home =
+          SeededHashCode(CodeOf(entries_[(slots_[i] & mask_) - 1]), seed_) & mask_;
       longest = std::max<size_t>(longest, ((i - home) & mask_) + 1);
     }
     return longest;
@@ -164,24 +224,32 @@ class FlatCodeTable {
 
  protected:
   struct Entry {
-    uint32_t offset;  // of the code in the arena that holds it
+    // The code's id in textSource_ when the table has one, else the offset
+    // of the code in the table's own arena.
+    uint32_t ref;
     uint32_t size;
     int32_t value;
-    uint32_t codeId;  // the code's id in textSource_, else kAbsent
+    uint32_t prefix;  // PrefixOf(code).low
   };
   static constexpr uint32_t kAbsent = UINT32_MAX;
 
-  CodeText CodeOf(const Entry& entry) const { return CodeText(Text() + entry.offset, entry.size); }
+  CodeText CodeOf(const Entry& entry) const {
+    if (textSource_ != nullptr) return textSource_->CodeOf(textSource_->entries_[entry.ref]);
+    return CodeText(arena_.data() + entry.ref, entry.size);
+  }
 
   uint32_t IndexOf(std::string_view code) const {
     if (slots_.empty()) return kAbsent;
-    const uint32_t hash = HashCode(code);
+    const CodePrefix prefix = PrefixOf(code);
+    const uint32_t hash = code.size() <= sizeof(CodePrefix)
+                              ? SeededShortCodeHash(prefix, code.size(), seed_)
+                              : SeededHashCode(code, seed_);
     for (uint32_t i = hash & mask_;; i = (i + 1) & mask_) {
       const uint32_t slot = slots_[i];
       if (slot == 0) return kAbsent;
       if ((slot & ~mask_) == (hash & ~mask_)) {
         const uint32_t index = (slot & mask_) - 1;
-        if (Equals(entries_[index], code)) return index;
+        if (Equals(entries_[index], code, prefix.low)) return index;
       }
     }
   }
@@ -198,12 +266,13 @@ class FlatCodeTable {
                                                int32_t value) {
     if (textSource_ != nullptr) OwnTheCodes();
     if (entries_.size() + 1 > MaxLoad()) Grow();
+    const uint32_t prefix = PrefixOf(code).low;
     uint32_t i = 0;
     const uint32_t found = ProbeForAppend(
-        hash, [&](const Entry& entry) { return Equals(entry, code); }, &i);
+        hash, [&](const Entry& entry) { return Equals(entry, code, prefix); }, &i);
     if (found != kAbsent) return {found, false};
     const uint32_t index = static_cast<uint32_t>(entries_.size());
-    entries_.push_back(Entry{AppendCode(code), static_cast<uint32_t>(code.size()), value, kAbsent});
+    entries_.push_back(Entry{AppendCode(code), static_cast<uint32_t>(code.size()), value, prefix});
     slots_[i] = (hash & ~mask_) | (index + 1);
     return {index, true};
   }
@@ -225,10 +294,10 @@ class FlatCodeTable {
     if (entries_.size() + 1 > MaxLoad()) Grow();
     uint32_t i = 0;
     const uint32_t found = ProbeForAppend(
-        hash, [id](const Entry& entry) { return entry.codeId == id; }, &i);
+        hash, [id](const Entry& entry) { return entry.ref == id; }, &i);
     if (found != kAbsent) return {found, false};
     const uint32_t index = static_cast<uint32_t>(entries_.size());
-    entries_.push_back(Entry{known.offset, known.size, value, id});
+    entries_.push_back(Entry{id, known.size, value, known.prefix});
     slots_[i] = (hash & ~mask_) | (index + 1);
     return {index, true};
   }
@@ -251,10 +320,6 @@ class FlatCodeTable {
   // always fits below the mask.
   size_t MaxLoad() const { return slots_.size() - slots_.size() / 4; }
 
-  const char* Text() const {
-    return textSource_ != nullptr ? textSource_->arena_.data() : arena_.data();
-  }
-
   // Follows the slots of `hash`: the index of the first entry `matches`
   // accepts, or kAbsent with `*freeSlot` set to the empty slot where a new
   // entry of that hash goes.
@@ -273,8 +338,12 @@ class FlatCodeTable {
     }
   }
 
-  bool Equals(const Entry& entry, std::string_view code) const {
-    return entry.size == code.size() && SameBytes(Text() + entry.offset, code.data(), code.size());
+  // Whether `entry` is of `code`, whose first four bytes are `prefix`: a
+  // code of up to four bytes is all in the entry.
+  bool Equals(const Entry& entry, std::string_view code, uint32_t prefix) const {
+    return entry.size == code.size() && entry.prefix == prefix &&
+           (code.size() <= sizeof(prefix) ||
+            SameBytes(CodeOf(entry).data(), code.data(), code.size()));
   }
 
   // Copies the dictionary's codes of the entries into an arena of the
@@ -282,16 +351,15 @@ class FlatCodeTable {
   // The entries change only once the copy is made, so a failed allocation
   // leaves the table as it was.
   void OwnTheCodes() {
-    const char* text = Text();
     ArenaVector<char> own(arena_.get_allocator());
     for (const Entry& entry : entries_) {
       if (own.size() + entry.size > UINT32_MAX) throw std::length_error("FlatCodeTable too large");
-      own.insert(own.end(), text + entry.offset, text + entry.offset + entry.size);
+      const CodeText code = CodeOf(entry);
+      own.insert(own.end(), code.begin(), code.end());
     }
     uint32_t offset = 0;
     for (Entry& entry : entries_) {
-      entry.offset = offset;
-      entry.codeId = kAbsent;
+      entry.ref = offset;
       offset += entry.size;
     }
     arena_.swap(own);
@@ -330,8 +398,9 @@ class FlatCodeTable {
   void Rehash(uint32_t slotCount) {
     slots_.assign(slotCount, 0);
     mask_ = slotCount - 1;
+    seed_ = HashSeed();
     for (uint32_t index = 0; index < entries_.size(); ++index) {
-      const uint32_t hash = HashCode(CodeOf(entries_[index]));
+      const uint32_t hash = SeededHashCode(CodeOf(entries_[index]), seed_);
       uint32_t i = hash & mask_;
       while (slots_[i] != 0) i = (i + 1) & mask_;
       slots_[i] = (hash & ~mask_) | (index + 1);
@@ -342,6 +411,9 @@ class FlatCodeTable {
   // Each slot: 0 when empty, else (hash & ~mask_) | (entry index + 1).
   ArenaVector<uint32_t> slots_;
   uint32_t mask_ = 0;
+  // The process's HashSeed(), read with the slots rather than through its
+  // guard on every lookup.
+  uint32_t seed_ = 0;
   const FlatCodeTable* textSource_ = nullptr;  // borrowed
 };
 
@@ -356,9 +428,7 @@ class CodeDictionary : public FlatCodeTable {
 
   // The id of `code`, added when absent; `hash` is HashCode(code).
   uint32_t Intern(std::string_view code, uint32_t hash) {
-    const auto found = FindOrAppendHashed(code, hash, 0);
-    if (found.second) entries_[found.first].codeId = found.first;
-    return found.first;
+    return FindOrAppendHashed(code, hash, 0).first;
   }
   uint32_t Intern(std::string_view code) { return Intern(code, HashCode(code)); }
 
@@ -462,7 +532,8 @@ class FlatCodeMap : public FlatCodeTable {
   // textSource(), so only for a map that has one.
   template <typename Fn>
   void ForEachCodeId(Fn fn) const {
-    for (const Entry& entry : entries_) fn(entry.codeId, entry.value);
+    const bool shared = textSource() != nullptr;
+    for (const Entry& entry : entries_) fn(shared ? entry.ref : kAbsent, entry.value);
   }
 
   // Inserts (code, rank) unless `code` is present; the present entry wins.

@@ -7,15 +7,19 @@
 namespace kelda {
 namespace {
 
-bool IsValid(const ValidationList& codes, std::string_view value) {
-  return codes.find(value) != codes.end();
+const FieldValue* FindValueOf(const ValidationRule& rule, const FieldRecord& episode) {
+  return rule.known ? episode.FindValue(rule.fieldId) : episode.FindValue(rule.fieldName);
+}
+
+const FieldList* FindListOf(const ValidationRule& rule, const FieldRecord& episode) {
+  return rule.known ? episode.FindList(rule.fieldId) : episode.FindList(rule.fieldName);
 }
 
 // A single field: an absent field and an empty value both count as blank.
 bool CheckValue(const ValidationRule& rule, FieldRecord& episode) {
-  const FieldValue* value = episode.FindValue(rule.fieldName);
+  const FieldValue* value = FindValueOf(rule, episode);
   if (value != nullptr && !value->empty()) {
-    if (IsValid(*rule.validCodes, *value)) return true;
+    if (rule.validCodes->count(*value) != 0) return true;
     episode.errors.emplace_back(rule.fieldName, *value, kInvalidCode, ErrorSection::Episode);
     return false;
   }
@@ -27,17 +31,20 @@ bool CheckValue(const ValidationRule& rule, FieldRecord& episode) {
 // A list field: only an absent list is blank. Within a list, an empty value
 // is skipped when blanks are allowed and otherwise looked up like any code.
 bool CheckList(const ValidationRule& rule, FieldRecord& episode) {
-  const FieldList* values = episode.FindList(rule.fieldName);
+  const FieldList* values = FindListOf(rule, episode);
   if (values == nullptr) {
     if (rule.allowBlank) return true;
     episode.errors.emplace_back(rule.fieldName, "", 0, kBlankCode);
     return false;
   }
+  const ValidationList& codes = *rule.validCodes;
+  const bool skipBlanks = rule.allowBlank;
   bool ok = true;
-  for (size_t i = 0; i < values->size(); ++i) {
+  const size_t count = values->size();
+  for (size_t i = 0; i < count; ++i) {
     const FieldValue& value = (*values)[i];
-    if (rule.allowBlank && value.empty()) continue;
-    if (IsValid(*rule.validCodes, value)) continue;
+    if (skipBlanks && value.empty()) continue;
+    if (codes.count(value) != 0) continue;
     episode.errors.emplace_back(rule.fieldName, value, static_cast<int32_t>(i), kInvalidCode);
     ok = false;
   }
@@ -50,7 +57,10 @@ bool EpisodeValidator::AddRule(const std::string& fieldName, const std::string& 
                                bool allowBlank) {
   auto list = data_->validationLists.find(listName);
   if (list == data_->validationLists.end()) return false;
-  rules_.push_back(ValidationRule{fieldName, &list->second, allowBlank, FieldTypeOf(fieldName)});
+  FieldId id = FieldId::kAdmimeth;
+  const bool known = FindFieldId(fieldName, &id);
+  rules_.push_back(
+      ValidationRule{fieldName, &list->second, allowBlank, FieldTypeOf(fieldName), known, id});
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/field_id.h"
 #include "model/field_record.h"
 #include "model/field_tables.h"
 #include "refdata/reference_data.h"
@@ -14,12 +15,15 @@ namespace kelda {
 
 // One field rule: the field must hold codes of `validCodes`, and a value
 // unless `allowBlank`. `fieldType` is fixed when the rule is added; a rule
-// whose field has no type checks nothing.
+// whose field has no type checks nothing. `fieldId` is the field's id when
+// `known`, so a check reaches the field without resolving its name.
 struct ValidationRule {
   std::string fieldName;
   const ValidationList* validCodes = nullptr;  // borrowed from the store
   bool allowBlank = false;
   FieldType fieldType = FieldType::None;
+  bool known = false;
+  FieldId fieldId = FieldId::kAdmimeth;
 };
 
 // A mode's list of field rules, checked in the order they were added.

@@ -1,3 +1,8 @@
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <memory_resource>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -85,6 +90,53 @@ TEST(OutputCodeMapping, FinishedListIsConvertedAndSortedByByte) {
     EXPECT_EQ(episode.AllLists().at("ServiceLine"),
               kelda::FieldList(c.finished.begin(), c.finished.end()))
         << ::testing::PrintToString(c.serviceLines);
+  }
+}
+
+// Lists of every length around the point where the sort changes method,
+// with duplicates, prefixes, NUL bytes, bytes above 0x7F, codes alike in
+// their first eight bytes and codes too long to be kept inside the string,
+// in a record of a monotonic resource as while grouping: the order must be
+// std::string's.
+TEST(OutputCodeMapping, FinishedListMatchesStringOrderAtEveryLength) {
+  ReferenceData data;
+  data.outputCodeByServiceLine = {{"SL01", "A"}, {"SL02", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"}};
+  OutputCodeMapping mapping;
+  mapping.Prepare(data);
+  const std::string alphabet[] = {"A",
+                                  "AB",
+                                  "A\xFF",
+                                  "\x80",
+                                  "SL01",
+                                  "SL02",
+                                  "",
+                                  "Z9",
+                                  "a",
+                                  "ABCDEFGHIJKLMNOPQRSTUVWXYZ0",
+                                  "OC0001",
+                                  std::string("A\0", 2),
+                                  std::string("AB\0C", 4)};
+  std::mt19937 random(20231224);
+  std::uniform_int_distribution<size_t> pick(0, std::size(alphabet) - 1);
+  std::vector<size_t> lengths;
+  for (size_t length = 0; length <= 70; ++length) lengths.push_back(length);
+  lengths.push_back(200);
+  for (size_t length : lengths) {
+    std::pmr::monotonic_buffer_resource memory;
+    FieldRecord episode{FieldRecord::allocator_type(&memory)};
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < length; ++i) {
+      std::string code = alphabet[pick(random)];
+      episode.AppendToList(FieldId::kServiceLine, code);
+      if (code == "SL01") code = "A";
+      if (code == "SL02") code = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+      expected.push_back(code);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_TRUE(mapping.FinishServiceLines(episode));
+    const FieldList& finished = *episode.FindList(FieldId::kServiceLine);
+    EXPECT_EQ(std::vector<std::string>(finished.begin(), finished.end()), expected)
+        << "length " << length;
   }
 }
 

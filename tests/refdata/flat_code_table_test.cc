@@ -217,6 +217,92 @@ TEST(CodeDictionary, MapsFilledByIdAnswerAsMapsFilledByText) {
   EXPECT_EQ(copy.at("Z"), 1);
 }
 
+// An entry holds a code of up to four bytes whole and only the first four
+// bytes of a longer one: codes on both sides of that length, sharing those
+// bytes or differing only by NUL bytes, are told apart the same way in a
+// map filled by text and in one filled from a dictionary.
+TEST(FlatCodeMap, CodesAroundTheInlineLengthCompareExactly) {
+  const std::vector<std::string> stored = {"",           "\0"s,
+                                           "\0\0\0\0"s,  "K40",
+                                           "K401",       "K401\0"s,
+                                           "K4010",      "K4011",
+                                           "K401A",      "K40\0"s,
+                                           "K4010000",   "K40100000",
+                                           "X\0\0\0\0"s, std::string(9, '\0'),
+                                           "ABCDEFG",    "ABCDEFGH",
+                                           "ABCDEFGHI"};
+  const std::vector<std::string> absent = {
+      "\0\0"s,     "\0\0\0"s,    "K4",         "K402",     "K401\0\0"s,          "K4012",
+      "K40100",    "K401000",    "K401000000", "X\0\0\0"s, std::string(8, '\0'), "ABCDEFGJ",
+      "ABCDEFGHJ", "ABCDEFGHIJ", "BBCDEFGHI"};
+  CodeDictionary dictionary;
+  FlatCodeMap byId;
+  FlatCodeMap byText;
+  for (size_t i = 0; i < stored.size(); ++i) {
+    const uint32_t hash = HashCode(stored[i]);
+    byId.insert_or_assign_id(dictionary, dictionary.Intern(stored[i], hash), hash,
+                             static_cast<int32_t>(i));
+    byText.insert_or_assign(stored[i], static_cast<int32_t>(i));
+  }
+  for (const FlatCodeMap* map : {&byId, &byText}) {
+    ASSERT_EQ(map->size(), stored.size());
+    for (size_t i = 0; i < stored.size(); ++i) {
+      auto it = map->find(stored[i]);
+      ASSERT_NE(it, map->end()) << i;
+      EXPECT_EQ(it->first, stored[i]) << i;
+      EXPECT_EQ(it->second, static_cast<int32_t>(i)) << i;
+      EXPECT_EQ(dictionary.Find(stored[i]), i) << i;
+    }
+    for (const std::string& code : absent) {
+      EXPECT_EQ(map->count(code), 0u) << code.size() << " bytes: " << code;
+      EXPECT_EQ(dictionary.Find(code), CodeDictionary::kNoCode) << code;
+    }
+  }
+}
+
+// Codes that start probing at one slot run on past the last slot, back to
+// the first, among codes that start there: each is found, and a lookup of
+// an absent code from within the run ends. The codes are picked by the
+// process's seed.
+TEST(FlatCodeSet, CodesThatShareTheirFirstSlotRunOnAndAreAllFound) {
+  // 64 slots: the slot a code starts at is the low six bits of its hash.
+  constexpr size_t kCodes = 44;
+  auto homeOf = [](const std::string& code) { return HashCode(code) & 63u; };
+  std::vector<std::string> crowded;  // starting at the last slot
+  std::vector<std::string> others;   // starting at the first slot
+  std::vector<std::string> absent;
+  for (uint32_t n = 0; crowded.size() < 36 || others.size() < kCodes - 36 || absent.size() < 40;
+       ++n) {
+    const std::string code = "C" + std::to_string(n);
+    const uint32_t home = homeOf(code);
+    if (home == 63 && crowded.size() < 36) {
+      crowded.push_back(code);
+    } else if (home == 0 && others.size() < kCodes - 36) {
+      others.push_back(code);
+    } else if ((home == 63 || home == 0 || home == 20) && absent.size() < 40) {
+      absent.push_back(code);
+    }
+  }
+  FlatCodeSet set;
+  set.reserve(kCodes);
+  std::vector<std::string> order;
+  for (size_t i = 0; i < crowded.size(); ++i) {
+    order.push_back(crowded[i]);
+    if (i % 4 == 0 && i / 4 < others.size()) order.push_back(others[i / 4]);
+  }
+  for (const std::string& code : order) EXPECT_TRUE(set.insert(code).second) << code;
+  ASSERT_EQ(set.size(), order.size());
+  EXPECT_GT(set.longestProbe(), 36u);  // the last of them ran past all the others
+  const FlatCodeSet copy = set;
+  const FlatCodeSet* const tables[] = {&set, &copy};
+  for (const FlatCodeSet* table : tables) {
+    for (const std::string& code : order) EXPECT_EQ(table->count(code), 1u) << code;
+    for (const std::string& code : absent) EXPECT_EQ(table->count(code), 0u) << code;
+    std::vector<std::string> seen(table->begin(), table->end());
+    EXPECT_EQ(seen, order);
+  }
+}
+
 // Random codes over a small alphabet, so that many share prefixes and
 // differ in one byte, grown from empty through many rehashes; every step is
 // checked against the standard unordered map.
