@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace kelda {
@@ -66,8 +67,80 @@ inline constexpr std::string_view kFieldNames[kFieldIdCount] = {
 // The name of a known field.
 constexpr std::string_view FieldName(FieldId id) { return kFieldNames[static_cast<size_t>(id)]; }
 
+namespace field_id_detail {
+
+// Length, first and last byte tell the known names apart, so a name is
+// resolved by one table read and one comparison.
+inline constexpr size_t kSlots = 64;
+inline constexpr uint8_t kNoField = 0xff;
+
+constexpr size_t SlotOf(std::string_view name) {
+  const auto first = static_cast<unsigned char>(name.front());
+  const auto last = static_cast<unsigned char>(name.back());
+  return (name.size() + first * size_t{21} + last) & (kSlots - 1);
+}
+
+struct SlotTable {
+  uint8_t ids[kSlots];
+  bool distinct;
+};
+
+constexpr SlotTable MakeSlotTable() {
+  SlotTable table{{}, true};
+  for (size_t slot = 0; slot < kSlots; ++slot) table.ids[slot] = kNoField;
+  for (size_t i = 0; i < kFieldIdCount; ++i) {
+    const size_t slot = SlotOf(kFieldNames[i]);
+    if (table.ids[slot] != kNoField) table.distinct = false;
+    table.ids[slot] = static_cast<uint8_t>(i);
+  }
+  return table;
+}
+
+inline constexpr SlotTable kSlotTable = MakeSlotTable();
+static_assert(kSlotTable.distinct, "each known name needs a slot of its own");
+
+// Whether `size` bytes at `a` and `b` are equal, compared a word at a time:
+// known names are short, and a call to memcmp costs more than the words.
+inline bool SameShortBytes(const char* a, const char* b, size_t size) {
+  auto word = [](const char* bytes) {
+    uint64_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+  };
+  auto half = [](const char* bytes) {
+    uint32_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+  };
+  if (size >= 8) {
+    for (size_t at = 0; at + 8 < size; at += 8) {
+      if (word(a + at) != word(b + at)) return false;
+    }
+    return word(a + size - 8) == word(b + size - 8);
+  }
+  if (size >= 4) return half(a) == half(b) && half(a + size - 4) == half(b + size - 4);
+  for (size_t at = 0; at < size; ++at) {
+    if (a[at] != b[at]) return false;
+  }
+  return true;
+}
+
+}  // namespace field_id_detail
+
 // Whether `name` (exact, byte-wise) is a known field; its id in `*id` when so.
-bool FindFieldId(std::string_view name, FieldId* id);
+inline bool FindFieldId(std::string_view name, FieldId* id) {
+  namespace detail = field_id_detail;
+  if (name.empty()) return false;
+  const uint8_t candidate = detail::kSlotTable.ids[detail::SlotOf(name)];
+  if (candidate == detail::kNoField) return false;
+  const std::string_view known = kFieldNames[candidate];
+  if (known.size() != name.size() ||
+      !detail::SameShortBytes(known.data(), name.data(), name.size())) {
+    return false;
+  }
+  *id = static_cast<FieldId>(candidate);
+  return true;
+}
 
 }  // namespace kelda
 

@@ -36,6 +36,14 @@ using FieldList = std::pmr::vector<std::pmr::string>;
 // id: the record resolves each name once, when the field is created, and
 // reaches known fields by id without comparing names.
 //
+// Each field is a node of its own, listed in the order of creation; known
+// fields are indexed by id and keep their name in the static table, and any
+// other name is found by comparing it with the fields' names. Records hold
+// a dozen fields or so, so a scan costs less than keeping them ordered; a
+// record with many more indexes its names, so a request of many members
+// costs no more than it did in order. AllValues and AllLists give the name
+// order.
+//
 // Everything the record holds lives in its memory resource (the call's
 // arena while grouping).
 class FieldRecord {
@@ -46,7 +54,7 @@ class FieldRecord {
 
   FieldRecord() : FieldRecord(allocator_type()) {}
   explicit FieldRecord(const allocator_type& allocator)
-      : errors(allocator), values(allocator), lists(allocator) {}
+      : errors(allocator), values_(allocator), lists_(allocator) {}
   FieldRecord(const FieldRecord& other, const allocator_type& allocator);
   FieldRecord(FieldRecord&& other, const allocator_type& allocator);
   FieldRecord(const FieldRecord& other);
@@ -54,8 +62,9 @@ class FieldRecord {
   FieldRecord& operator=(const FieldRecord& other);
   // Not noexcept: between records of different arenas a move copies.
   FieldRecord& operator=(FieldRecord&& other);  // NOLINT(performance-noexcept-move-constructor)
+  ~FieldRecord();
 
-  allocator_type get_allocator() const { return values.get_allocator(); }
+  allocator_type get_allocator() const { return allocator_type(errors.get_allocator().resource()); }
 
   bool success = false;
   std::pmr::vector<FieldError> errors;  // in the order they were added
@@ -69,37 +78,85 @@ class FieldRecord {
   FieldValue& TakeValue(std::string_view name);
   FieldList& TakeList(std::string_view name);
 
-  const FieldValue* FindValue(FieldId id) const { return knownValues[Slot(id)]; }
-  const FieldList* FindList(FieldId id) const { return knownLists[Slot(id)]; }
+  const FieldValue* FindValue(FieldId id) const { return values_.known[Slot(id)]; }
+  const FieldList* FindList(FieldId id) const { return lists_.known[Slot(id)]; }
   FieldValue& TakeValue(FieldId id);
   FieldList& TakeList(FieldId id);
-  void SetValue(FieldId id, std::string_view value) { TakeValue(id).assign(value); }
+  void SetValue(FieldId id, std::string_view value);
   void AppendToList(FieldId id, std::string_view value) { TakeList(id).emplace_back(value); }
 
   void SetValue(std::string_view name, std::string_view value);
   void SetList(std::string_view name, const std::vector<std::string>& list);
   void AppendToList(std::string_view name, std::string_view value);
 
-  size_t valueCount() const { return values.size(); }
-  // Every field in name order, for dumps and comparisons.
-  const ValueMap& AllValues() const { return values; }
-  const ListMap& AllLists() const { return lists; }
+  size_t valueCount() const { return values_.nodes.size(); }
+  // Copies of every field in name order, for dumps and comparisons; in the
+  // record's memory.
+  ValueMap AllValues() const;
+  ListMap AllLists() const;
 
  private:
-  static size_t Slot(FieldId id) { return static_cast<size_t>(id); }
-  // The entry of `name`, created empty when absent.
-  FieldValue& ValueEntry(std::string_view name);
-  FieldList& ListEntry(std::string_view name);
-  // The known fields' entries again, after the maps were copied.
-  void IndexKnownFields();
-  // Takes over `other`'s index when its nodes moved here, else rebuilds it.
-  void TakeIndexOrRebuild(FieldRecord& other, bool nodesMoved);
+  // One field. A known name points into the static table; any other is
+  // held in `ownName`.
+  template <typename Content>
+  struct Node {
+    template <typename... Initial>
+    Node(std::string_view fieldName, bool nameOwned, const allocator_type& allocator,
+         const Initial&... initial)
+        : name(fieldName), ownsName(nameOwned), content(initial..., allocator) {}
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+    ~Node() = default;
 
-  ValueMap values;
-  ListMap lists;
-  // The entries of the known fields that exist, by id; null for the others.
-  std::array<FieldValue*, kFieldIdCount> knownValues{};
-  std::array<FieldList*, kFieldIdCount> knownLists{};
+    std::string_view name;  // the static table's, or bytes of the record's memory
+    bool ownsName;
+    Content content;
+  };
+  // The fields of one kind, single or list.
+  template <typename Content>
+  struct Fields {
+    explicit Fields(const allocator_type& allocator) : nodes(allocator) {}
+
+    std::pmr::vector<Node<Content>*> nodes;  // in order of creation
+    // The known fields that exist, by id; null for the others.
+    std::array<Content*, kFieldIdCount> known{};
+    // Every other name, once there are too many to compare one by one.
+    std::pmr::map<std::string_view, Content*, std::less<>>* names = nullptr;
+  };
+
+  static size_t Slot(FieldId id) { return static_cast<size_t>(id); }
+
+  // A new field at the end of `fields`, made from `initial` (empty without).
+  template <typename Content, typename... Initial>
+  static Content& NewNode(Fields<Content>& fields, std::string_view name, bool known,
+                          const Initial&... initial);
+  template <typename Content>
+  static void IndexNames(Fields<Content>& fields);
+  template <typename Content>
+  static Content& Insert(Fields<Content>& fields, FieldId id);
+  template <typename Content>
+  static Content& FindOrInsert(Fields<Content>& fields, std::string_view name);
+  template <typename Content>
+  static Content* FindUnknown(const Fields<Content>& fields, std::string_view name);
+  template <typename Content>
+  static const Content* Find(const Fields<Content>& fields, std::string_view name);
+  template <typename Content>
+  static void CopyNodes(const Fields<Content>& from, Fields<Content>& to);
+  template <typename Content>
+  static void Steal(Fields<Content>& from, Fields<Content>& to) noexcept;
+  template <typename Content>
+  static void Destroy(Fields<Content>& fields) noexcept;
+  template <typename Map, typename Content>
+  Map Ordered(const Fields<Content>& fields) const;
+
+  // Fields of `other` copied into this record's memory, after its own.
+  void CopyFieldsOf(const FieldRecord& other);
+  // Takes `other`'s fields, which are in this record's memory.
+  void StealFieldsOf(FieldRecord& other) noexcept;
+  void DestroyFields() noexcept;
+
+  Fields<FieldValue> values_;
+  Fields<FieldList> lists_;
 };
 
 }  // namespace kelda

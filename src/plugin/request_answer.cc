@@ -1,5 +1,7 @@
 #include "plugin/request_answer.h"
 
+#include <new>
+
 #include "model/field_error.h"
 #include "model/spell.h"
 #include "protocol/fixed_buffer_stream.h"
@@ -9,16 +11,16 @@
 
 namespace kelda {
 
-uint32_t AnswerRequest(const PreparedRelease& release, const char* request, char* buffer,
-                       uint32_t bufferSize, EvaluationTrace* trace,
-                       std::pmr::memory_resource* memory) {
+namespace {
+
+uint32_t Answer(const PreparedRelease& release, const char* request, char* buffer,
+                uint32_t bufferSize, EvaluationTrace* trace, std::pmr::memory_resource* memory,
+                Request& parsed, Spell& spell) {
   FixedBufferStream stream(buffer, bufferSize);
   ArenaJsonAllocator writerStack(memory);
   JsonWriter writer(stream, &writerStack);
   writer.StartObject();
 
-  Request parsed(memory);
-  Spell spell(memory);
   if (ReadRequest(request, parsed, spell)) {
     auto found = release.modes.find(std::string_view(parsed.group));
     OutputFields outputs{nullptr, nullptr};
@@ -41,6 +43,29 @@ uint32_t AnswerRequest(const PreparedRelease& release, const char* request, char
 
   writer.EndObject();
   return stream.count();
+}
+
+// An object made in the arena and left there for its reset.
+template <typename T>
+T& MakeInArena(CallArena& arena) {
+  return *new (arena.allocate(sizeof(T), alignof(T))) T(&arena);
+}
+
+}  // namespace
+
+uint32_t AnswerRequest(const PreparedRelease& release, const char* request, char* buffer,
+                       uint32_t bufferSize, EvaluationTrace* trace,
+                       std::pmr::memory_resource* memory) {
+  Request parsed(memory);
+  Spell spell(memory);
+  return Answer(release, request, buffer, bufferSize, trace, memory, parsed, spell);
+}
+
+uint32_t AnswerRequest(const PreparedRelease& release, const char* request, char* buffer,
+                       uint32_t bufferSize, EvaluationTrace* trace, CallArena* arena) {
+  Request& parsed = MakeInArena<Request>(*arena);
+  Spell& spell = MakeInArena<Spell>(*arena);
+  return Answer(release, request, buffer, bufferSize, trace, arena, parsed, spell);
 }
 
 }  // namespace kelda

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory_resource>
 
+#include "model/call_arena.h"
 #include "modes/mode_processor.h"
 #include "plugin/prepared_release.h"
 
@@ -20,6 +21,12 @@ namespace kelda {
 uint32_t AnswerRequest(const PreparedRelease& release, const char* request, char* buffer,
                        uint32_t bufferSize, EvaluationTrace* trace,
                        std::pmr::memory_resource* memory = std::pmr::get_default_resource());
+
+// The same in the call's `arena`, which the caller resets after the call:
+// the request and the spell are not taken apart piece by piece, since the
+// reset frees all of their memory at once.
+uint32_t AnswerRequest(const PreparedRelease& release, const char* request, char* buffer,
+                       uint32_t bufferSize, EvaluationTrace* trace, CallArena* arena);
 
 }  // namespace kelda
 

@@ -1,7 +1,9 @@
 #ifndef KELDA_PROTOCOL_FIXED_BUFFER_STREAM_H_
 #define KELDA_PROTOCOL_FIXED_BUFFER_STREAM_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace kelda {
 
@@ -10,6 +12,9 @@ namespace kelda {
 // the size a complete text needs.
 //
 //   Put(c):  store c at `count` when count < capacity; count always grows.
+//   Write(text, length): as Put of each character, in one copy.
+//   Room(size): where the next `size` characters go when all of them fit,
+//            else null; Advance(n) then counts the n (<= size) stored there.
 //   Flush(): once, after the top-level value closed. When count < capacity
 //            a NUL is stored at `count` and counted; otherwise a NUL goes
 //            into the last byte and count stays the full text length.
@@ -29,6 +34,21 @@ class FixedBufferStream {
     if (count_ < capacity_) buffer_[count_] = c;
     if (count_ != UINT32_MAX) ++count_;
   }
+
+  void Write(const char* text, size_t length) {
+    if (length == 0) return;
+    if (count_ < capacity_) {
+      const size_t room = capacity_ - count_;
+      std::memcpy(buffer_ + count_, text, length < room ? length : room);
+    }
+    count_ = length >= UINT32_MAX - count_ ? UINT32_MAX : count_ + static_cast<uint32_t>(length);
+  }
+
+  char* Room(uint64_t size) {
+    return count_ < capacity_ && size <= capacity_ - count_ ? buffer_ + count_ : nullptr;
+  }
+
+  void Advance(size_t stored) { count_ += static_cast<uint32_t>(stored); }
 
   void Flush() {
     if (count_ < capacity_) {

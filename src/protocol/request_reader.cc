@@ -22,6 +22,7 @@
 
 #include <rapidjson/reader.h>
 
+#include "model/field_id.h"
 #include "protocol/arena_json_allocator.h"
 
 namespace kelda {
@@ -51,13 +52,20 @@ bool NameIs(const char* name, size_t length, std::string_view expected) {
   return length == expected.size() && std::memcmp(name, expected.data(), length) == 0;
 }
 
-// A name beginning with "Episodes", compared as a NUL-terminated text.
-bool IsEpisodesName(const char* name) { return std::strncmp(name, "Episodes", 8) == 0; }
+// A text of the reader up to its first NUL, as a DOM's C string would be.
+std::string_view UpToNul(const char* text, rapidjson::SizeType length) {
+  size_t size = 0;
+  while (size < length && text[size] != '\0') ++size;
+  return {text, size};
+}
+
+bool IsEpisodesName(std::string_view name) { return name.substr(0, 8) == "Episodes"; }
 
 class RequestHandler {
  public:
-  RequestHandler(Request& request, Spell& spell)
-      : request_(request), spell_(spell), field_(spell.memory()) {}
+  // `mayHoldNul`: whether a text of the request may decode to one with a NUL.
+  RequestHandler(Request& request, Spell& spell, bool mayHoldNul)
+      : request_(request), spell_(spell), field_(spell.memory()), mayHoldNul_(mayHoldNul) {}
 
   // Whether the document read was a grouping request.
   bool IsGroupingRequest() const {
@@ -74,7 +82,7 @@ class RequestHandler {
   bool Uint64(uint64_t) { return Value(nullptr); }
   bool Double(double) { return Value(nullptr); }
   bool RawNumber(const char*, rapidjson::SizeType, bool) { return Value(nullptr); }
-  bool String(const char* text, rapidjson::SizeType, bool) { return Value(text); }
+  bool String(const char* text, rapidjson::SizeType length, bool) { return Value(text, length); }
 
   bool Key(const char* name, rapidjson::SizeType length, bool) {
     if (skipped_ > 0) return true;
@@ -84,14 +92,14 @@ class RequestHandler {
         pending_ = RootMember(name, length);
         break;
       case Context::kSpell:
-        if (IsEpisodesName(name)) {
+        if (IsEpisodesName(Text(name, length))) {
           pending_ = Pending::kEpisodes;
         } else {
-          Field(spell_.fields, name);
+          Field(spell_.fields, Text(name, length));
         }
         break;
       case Context::kEpisode:
-        Field(spell_.episodes.back(), name);
+        Field(spell_.episodes.back(), Text(name, length));
         break;
       case Context::kEpisodes:
       case Context::kList:
@@ -112,6 +120,9 @@ class RequestHandler {
         spellIsObject_ = true;
         return Push(Context::kSpell);
       case Context::kEpisodes:
+        // Room for a typical spell's episodes, so that records are not
+        // moved as the first ones arrive.
+        if (spell_.episodes.capacity() == 0) spell_.episodes.reserve(kEpisodes);
         spell_.episodes.emplace_back();
         return Push(Context::kEpisode);
       case Context::kSpell:
@@ -151,8 +162,14 @@ class RequestHandler {
  private:
   // Contexts deeper than the request's own are skipped, never stacked.
   static constexpr size_t kDepth = 5;
+  static constexpr size_t kKnownListItems = 16;
+  static constexpr size_t kEpisodes = 4;
 
   Context Top() const { return stack_[depth_ - 1]; }
+
+  std::string_view Text(const char* text, rapidjson::SizeType length) const {
+    return mayHoldNul_ ? UpToNul(text, length) : std::string_view(text, length);
+  }
 
   Pending RootMember(const char* name, size_t length) {
     auto first = [](bool& seen, Pending pending) {
@@ -171,10 +188,30 @@ class RequestHandler {
     return Pending::kIgnored;
   }
 
-  void Field(FieldRecord& record, const char* name) {
+  // A known name is kept as its id; any other is copied, since the
+  // reader reuses the bytes of `name` for the value.
+  void Field(FieldRecord& record, std::string_view name) {
     pending_ = Pending::kField;
     record_ = &record;
-    field_.assign(name);  // up to the first NUL
+    fieldKnown_ = FindFieldId(name, &fieldId_);
+    if (!fieldKnown_) field_.assign(name);
+  }
+
+  void SetField(std::string_view value) {
+    if (fieldKnown_) {
+      record_->SetValue(fieldId_, value);
+    } else {
+      record_->SetValue(field_, value);
+    }
+  }
+
+  // A known list starts with room for a typical episode's codes, so its
+  // first items are not moved as it grows.
+  FieldList& TakeFieldList() {
+    if (!fieldKnown_) return record_->TakeList(field_);
+    FieldList& list = record_->TakeList(fieldId_);
+    if (list.capacity() == 0) list.reserve(kKnownListItems);
+    return list;
   }
 
   bool Push(Context context) {
@@ -208,21 +245,21 @@ class RequestHandler {
   }
 
   // A string (`text`) or another scalar (null) where a value stands.
-  bool Value(const char* text) {
+  bool Value(const char* text, rapidjson::SizeType length = 0) {
     if (skipped_ > 0 || depth_ == 0) return true;
     switch (Top()) {
       case Context::kRoot:
         if (pending_ == Pending::kGroup && text != nullptr) {
           groupIsString_ = true;
-          request_.group.assign(text);
+          request_.group.assign(Text(text, length));
         }
         break;
       case Context::kSpell:
         if (pending_ == Pending::kEpisodes) episodesBroken_ = true;
-        if (pending_ == Pending::kField && text != nullptr) record_->SetValue(field_, text);
+        if (pending_ == Pending::kField && text != nullptr) SetField(Text(text, length));
         break;
       case Context::kEpisode:
-        if (pending_ == Pending::kField && text != nullptr) record_->SetValue(field_, text);
+        if (pending_ == Pending::kField && text != nullptr) SetField(Text(text, length));
         break;
       case Context::kEpisodes:
         episodesBroken_ = true;
@@ -230,10 +267,10 @@ class RequestHandler {
       case Context::kList:
         if (text == nullptr) break;
         if (items_ != nullptr) {
-          items_->emplace_back(text);
+          items_->emplace_back(Text(text, length));
         } else {
-          if (list_ == nullptr) list_ = &record_->TakeList(field_);
-          list_->emplace_back(text);
+          if (list_ == nullptr) list_ = &TakeFieldList();
+          list_->emplace_back(Text(text, length));
         }
         break;
     }
@@ -248,6 +285,8 @@ class RequestHandler {
   size_t skipped_ = 0;  // depth inside a container nobody reads
   Pending pending_ = Pending::kIgnored;
   FieldRecord* record_ = nullptr;  // kField, and its list
+  bool fieldKnown_ = false;        // named by `fieldId_`, else by `field_`
+  FieldId fieldId_ = FieldId::kId;
   std::pmr::string field_;
   FieldList* list_ = nullptr;   // a field's list, once taken
   FieldList* items_ = nullptr;  // or the request's extra items
@@ -259,6 +298,7 @@ class RequestHandler {
   bool extraSpellSeen_ = false;
   bool extraEpisodeSeen_ = false;
   bool episodesBroken_ = false;
+  const bool mayHoldNul_;
 };
 
 }  // namespace
@@ -269,7 +309,8 @@ bool ReadRequest(const char* text, Request& request, Spell& spell) {
   rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ArenaJsonAllocator> reader(
       &allocator);
   rapidjson::StringStream stream(text);
-  RequestHandler handler(request, spell);
+  // Only the escape \u0000 puts a NUL into a text.
+  RequestHandler handler(request, spell, std::strstr(text, "\\u0000") != nullptr);
   const rapidjson::ParseResult parsed =
       reader.Parse<rapidjson::kParseIterativeFlag>(stream, handler);
   return !parsed.IsError() && handler.IsGroupingRequest();

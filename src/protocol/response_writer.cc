@@ -17,28 +17,28 @@ void WriteKey(JsonWriter& writer, std::string_view key) {
 void WriteError(const FieldError& error, ErrorSection listSection, JsonWriter& writer) {
   const bool freeText = error.code == kFreeTextCode;
   writer.StartObject();
-  writer.Key("Field");
+  writer.PlainKey("Field");
   WriteString(writer, error.field);
-  writer.Key("Message");
+  writer.PlainKey("Message");
   if (freeText) {
     WriteString(writer, error.text);
   } else {
     writer.String(ErrorMessage(error.code));
   }
-  writer.Key("Value");
+  writer.PlainKey("Value");
   if (freeText) {
     writer.String("", 0);
   } else {
     WriteString(writer, error.text);
   }
-  writer.Key("Index");
+  writer.PlainKey("Index");
   if (freeText) {
     writer.String("", 0);
   } else {
     WriteString(writer, error.index);
   }
   if (error.section != listSection) {
-    writer.Key("Section");
+    writer.PlainKey("Section");
     writer.String(ErrorSectionName(error.section));
   }
   writer.EndObject();
@@ -47,7 +47,7 @@ void WriteError(const FieldError& error, ErrorSection listSection, JsonWriter& w
 void WriteErrors(const std::pmr::vector<FieldError>& errors, ErrorSection listSection,
                  JsonWriter& writer) {
   if (errors.empty()) return;
-  writer.Key("Errors");
+  writer.PlainKey("Errors");
   writer.StartArray();
   for (const auto& error : errors) WriteError(error, listSection, writer);
   writer.EndArray();
@@ -75,17 +75,37 @@ const FieldList* FindListOf(const OutputName& output, const FieldRecord& record)
   return output.known ? record.FindList(output.id) : record.FindList(output.name);
 }
 
+// Known names are letters and digits, so none needs an escape.
+constexpr bool KnownNamesArePlain() {
+  for (std::string_view name : kFieldNames) {
+    for (char c : name) {
+      const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+      if (!plain) return false;
+    }
+  }
+  return true;
+}
+static_assert(KnownNamesArePlain(), "a known name is written as a plain key");
+
+void WriteFieldKey(const OutputName& output, JsonWriter& writer) {
+  if (output.known) {
+    writer.PlainKey(output.name);
+  } else {
+    WriteKey(writer, output.name);
+  }
+}
+
 void WriteTypedField(const OutputName& output, const FieldRecord& record, JsonWriter& writer) {
   switch (output.type) {
     case FieldType::String:
       if (const FieldValue* value = FindValueOf(output, record)) {
-        WriteKey(writer, output.name);
+        WriteFieldKey(output, writer);
         WriteString(writer, *value);
       }
       break;
     case FieldType::StringArray:
       if (const FieldList* list = FindListOf(output, record)) {
-        WriteKey(writer, output.name);
+        WriteFieldKey(output, writer);
         writer.StartArray();
         for (const auto& item : *list) WriteString(writer, item);
         writer.EndArray();
@@ -121,7 +141,7 @@ void WriteField(std::string_view name, const FieldRecord& record, JsonWriter& wr
 
 void WriteResponseMembers(const Spell& spell, const Request& request, const OutputFields* grouped,
                           JsonWriter& writer) {
-  writer.Key("Success");
+  writer.PlainKey("Success");
   writer.Bool(spell.resultRecord->success);
   WriteErrors(spell.fields.errors, ErrorSection::Spell, writer);
   const OutputName id = OutputNameOf(field_names::kId);
@@ -129,20 +149,22 @@ void WriteResponseMembers(const Spell& spell, const Request& request, const Outp
   if (grouped != nullptr) {
     WriteTypedField(id, spell.fields, writer);
     OutputNames spellOutputs(spell.memory());
+    spellOutputs.reserve(grouped->spellFields->size() + request.extraSpellItems.size());
     AppendOutputNames(*grouped->spellFields, spellOutputs);
     AppendOutputNames(request.extraSpellItems, spellOutputs);
     WriteFields(spellOutputs, *spell.resultRecord, writer);
     // The mode's episode fields, then the extra items, as one list for
     // every episode.
+    episodeOutputs.reserve(grouped->episodeFields->size() + request.extraEpisodeItems.size());
     AppendOutputNames(*grouped->episodeFields, episodeOutputs);
     AppendOutputNames(request.extraEpisodeItems, episodeOutputs);
   }
-  writer.Key("Episodes");
+  writer.PlainKey("Episodes");
   writer.StartArray();
   for (const auto& episode : spell.episodes) {
     writer.StartObject();
     WriteTypedField(id, episode, writer);
-    writer.Key("Success");
+    writer.PlainKey("Success");
     writer.Bool(episode.success);
     WriteErrors(episode.errors, ErrorSection::Episode, writer);
     WriteFields(episodeOutputs, episode, writer);

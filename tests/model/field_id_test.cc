@@ -1,5 +1,7 @@
 #include "model/field_id.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory_resource>
 #include <string>
 #include <string_view>
@@ -39,6 +41,24 @@ TEST(FieldId, EveryKnownNameAndNoOtherResolves) {
     FieldId found = FieldId::kId;
     EXPECT_FALSE(FindFieldId(name, &found)) << name;
   }
+  // A known name with any one byte changed, also one its slot does not tell
+  // apart, is another name: unknown, or the known one it now spells.
+  for (std::string_view known : kFieldNames) {
+    for (size_t at = 0; at < known.size(); ++at) {
+      for (const char flip : {'\x01', '\x20', '\x80'}) {
+        std::string changed(known);
+        changed[at] = static_cast<char>(changed[at] ^ flip);
+        const bool spellsKnown = std::find(std::begin(kFieldNames), std::end(kFieldNames),
+                                           changed) != std::end(kFieldNames);
+        FieldId found = FieldId::kId;
+        const bool resolved = FindFieldId(changed, &found);
+        EXPECT_EQ(resolved, spellsKnown) << known << " at " << at;
+        if (resolved) {
+          EXPECT_EQ(FieldName(found), changed);
+        }
+      }
+    }
+  }
 }
 
 TEST(FieldId, EveryTypedFieldHasAnId) {
@@ -56,17 +76,22 @@ TEST(FieldId, EveryTypedFieldHasAnId) {
 }
 
 // What a record reports for one known value field and one known list field,
-// reached by id, by name and in the record's own maps: all must agree.
+// reached by id, by name and in the record's ordered copies: all must agree.
 std::string Seen(const FieldRecord& record) {
   const FieldValue* byId = record.FindValue(FieldId::kDgvp);
   const FieldValue* byName = record.FindValue("DGVP");
-  const auto inMap = record.AllValues().find("DGVP");
-  const FieldValue* mapped = inMap == record.AllValues().end() ? nullptr : &inMap->second;
+  const FieldRecord::ValueMap values = record.AllValues();
+  const auto inMap = values.find("DGVP");
+  const bool mappedAgrees =
+      inMap == values.end() ? byId == nullptr : byId != nullptr && *byId == inMap->second;
   const FieldList* listById = record.FindList(FieldId::kServiceLine);
   const FieldList* listByName = record.FindList("ServiceLine");
-  const auto listInMap = record.AllLists().find("ServiceLine");
-  const FieldList* listMapped = listInMap == record.AllLists().end() ? nullptr : &listInMap->second;
-  if (byId != byName || byId != mapped || listById != listByName || listById != listMapped) {
+  const FieldRecord::ListMap lists = record.AllLists();
+  const auto listInMap = lists.find("ServiceLine");
+  const bool listMappedAgrees = listInMap == lists.end()
+                                    ? listById == nullptr
+                                    : listById != nullptr && *listById == listInMap->second;
+  if (byId != byName || !mappedAgrees || listById != listByName || !listMappedAgrees) {
     return "id, name and map disagree";
   }
   std::string seen = byId == nullptr ? "-" : std::string(*byId);

@@ -69,18 +69,67 @@ TEST(FieldRecord, ListFoundByNameAndSuffixIsExactlyTheJoinedName) {
       {"name alone", {"Procedure"}, nullptr},
       {"keys sorting after the prefix", {"ProcedurP", "Procedurf"}, nullptr},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    FieldRecord record;
-    for (const std::string& key : c.keys) record.SetList(key, {key});
-    const FieldList* found = record.FindList("Procedure", "Old");
-    if (c.found == nullptr) {
-      EXPECT_EQ(found, nullptr);
-    } else {
-      ASSERT_NE(found, nullptr);
-      EXPECT_EQ(*found, kelda::FieldList{c.found});
+  // Alone, and among enough other lists that the record indexes their names.
+  for (const int fillers : {0, 40}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (fillers > 0 ? ", many lists" : ""));
+      FieldRecord record;
+      for (int i = 0; i < fillers; ++i) record.SetList("Filler" + std::to_string(i), {});
+      for (const std::string& key : c.keys) record.SetList(key, {key});
+      const FieldList* found = record.FindList("Procedure", "Old");
+      if (c.found == nullptr) {
+        EXPECT_EQ(found, nullptr);
+      } else {
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(*found, kelda::FieldList{c.found});
+      }
     }
+    FieldRecord record;
+    for (int i = 0; i < fillers; ++i) record.SetList("Filler" + std::to_string(i), {});
+    record.SetList("Loopback1", {"known"});  // a joined name that is a known field
+    ASSERT_NE(record.FindList("Loopback", "1"), nullptr);
+    EXPECT_EQ(*record.FindList("Loopback", "1"), kelda::FieldList{"known"});
+    EXPECT_EQ(record.FindList("Loopback", "2"), nullptr);
   }
+}
+
+TEST(FieldRecord, FieldsStayPutAndCopyWithTheirNamesWhileMoreAreAdded) {
+  FieldRecord record;
+  FieldValue& id = record.TakeValue("Id");
+  FieldValue& own = record.TakeValue("OwnName");
+  FieldList& codes = record.TakeList("Procedure");
+  id = "E1";
+  own = "kept";
+  codes.emplace_back("A01");
+  for (int i = 0; i < 100; ++i) {
+    record.SetValue("Extra" + std::to_string(i), std::to_string(i));
+    record.AppendToList("ExtraList" + std::to_string(i), std::to_string(i));
+  }
+  record.SetValue("DominantServiceLine", "SL");  // a known name among many
+  record.SetValue("", "of the empty name");
+  EXPECT_EQ(&record.TakeValue("Id"), &id);
+  EXPECT_EQ(&record.TakeValue("OwnName"), &own);
+  EXPECT_EQ(record.FindList("Procedure"), &codes);
+  EXPECT_EQ(record.valueCount(), 104u);
+
+  const FieldRecord copy(record);
+  EXPECT_EQ(copy.AllValues(), record.AllValues());
+  EXPECT_EQ(copy.AllLists(), record.AllLists());
+  ASSERT_NE(copy.FindValue("OwnName"), nullptr);
+  EXPECT_NE(copy.FindValue("OwnName"), &own);
+  EXPECT_EQ(*copy.FindValue("Extra99"), "99");
+  EXPECT_EQ(*copy.FindValue("DominantServiceLine"), "SL");
+  EXPECT_EQ(*copy.FindValue(""), "of the empty name");
+  EXPECT_EQ(copy.FindValue("Extra100"), nullptr);
+  EXPECT_EQ(copy.FindList("Extra5"), nullptr);
+  EXPECT_EQ(*copy.FindList("ExtraList5"), kelda::FieldList{"5"});
+
+  // Moved within its memory, the record keeps its fields where they are.
+  FieldRecord moved(std::move(record));
+  EXPECT_EQ(&moved.TakeValue("OwnName"), &own);
+  EXPECT_EQ(moved.FindList("Procedure"), &codes);
+  EXPECT_EQ(&moved.TakeValue("Extra7"), moved.FindValue("Extra7"));
+  EXPECT_EQ(moved.valueCount(), 104u);
 }
 
 }  // namespace

@@ -126,6 +126,17 @@ TEST(RequestReader, TakesStringsUpToAnEscapedNul) {
   ASSERT_TRUE(ReadRequest(R"({"Group":"AP\u0000C","Spell":{"Id":"ab\u0000cd"}})", request, spell));
   EXPECT_EQ(request.group, "AP");
   EXPECT_EQ(spell.fields.AllValues().at("Id"), "ab");
+
+  // An escaped backslash and "u0000" are text, kept whole beside real NULs.
+  Request whole;
+  Spell wholeSpell;
+  ASSERT_TRUE(ReadRequest(R"({"Group":"A\\u0000PC","Spell":{"Id":"x\\u0000y","N\u0000":"z",)"
+                          R"("Episodes":[{"Diagnosis":["a\\u0000b","c\u0000d"]}]}})",
+                          whole, wholeSpell));
+  EXPECT_EQ(whole.group, "A\\u0000PC");
+  EXPECT_EQ(wholeSpell.fields.AllValues(),
+            (FieldRecord::ValueMap{{"Id", "x\\u0000y"}, {"N", "z"}}));
+  EXPECT_EQ(*wholeSpell.episodes.at(0).FindList("Diagnosis"), (FieldList{"a\\u0000b", "c"}));
 }
 
 TEST(RequestReader, ParsesDeepNestingWithoutRecursion) {
