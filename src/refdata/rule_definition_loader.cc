@@ -31,15 +31,30 @@ bool ConvertNumbers(const std::vector<std::string_view>& fields, RuleCondition& 
 }  // namespace
 
 LoadStatus ReferenceData::LoadRuleDefinitions(const std::string& path, FileReport* report) {
+  return FillRuleDefinitions(path, report, nullptr, nullptr);
+}
+
+LoadStatus ReferenceData::FillRuleDefinitions(const std::string& path, FileReport* report,
+                                              const CodeListNames* lists, RuleNames* names) {
   ruleDefinitions.clear();
+  RuleNames gathered;
+  RuleNames& numbers = names != nullptr ? *names : gathered;
+  numbers = RuleNames();
   RowRuleReader reader(7, 7, report);
   if (!reader.Open(path, dataKey, CsvOptions{})) return LoadStatus::FileNotOpened;
 
-  const TableNameIndex<decltype(codeLists)> listsByName(codeLists);
+  CodeListNames listsOfTable;
+  if (lists == nullptr) {
+    listsOfTable = CodeListNames(codeLists);
+    lists = &listsOfTable;
+  }
+  // The rules are built aside, numbered by a compact index of their names,
+  // and moved into the node table at the end (as the code lists are).
+  std::vector<std::pair<std::string, ConditionList>> built;
   RuleCondition working;
   ConditionOrigin origin;  // of `working`'s cells; kept only with a report
   bool failed = false;
-  std::string currentName;
+  std::string_view currentName;  // the reader's cells stay valid while the file is open
   ConditionList* current = nullptr;
   while (reader.NextRow()) {
     const auto& fields = reader.fields();
@@ -55,7 +70,7 @@ LoadStatus ReferenceData::LoadRuleDefinitions(const std::string& path, FileRepor
     const std::string_view listName = fields[6];
     const CodeList* list = working.list;
     if (!listName.empty() && listName != "Default") {
-      const CodeList* found = listsByName.Find(listName);
+      const CodeList* found = lists->Find(listName);
       if (found == nullptr) {
         reader.Unresolved(UnresolvedName::Kind::ListName, listName);
         failed = true;
@@ -79,19 +94,28 @@ LoadStatus ReferenceData::LoadRuleDefinitions(const std::string& path, FileRepor
     working.list = list;
     if (current == nullptr || fields[0] != currentName) {
       currentName = fields[0];
-      current = &ruleDefinitions[currentName];
+      const auto number = numbers.Add(currentName);
+      if (number.second) built.emplace_back(std::string(currentName), ConditionList());
+      current = &built[number.first].second;
     }
     current->push_back(working);
     if (report != nullptr) {
-      const CellOrigin here{reader.line(), currentName};
+      const CellOrigin here{reader.line(), std::string(currentName)};
       origin.line = here.line;
       origin.numbersUnreadable = !numbersRead;
       if (!listName.empty() && listName != "Default") origin.list = here;
       if (origin.numbersUnreadable || !fields[3].empty()) origin.firstPosition = here;
       if (origin.numbersUnreadable || !fields[4].empty()) origin.lastPosition = here;
       if (origin.numbersUnreadable || !fields[5].empty()) origin.threshold = here;
-      report->conditionOrigins[currentName].push_back(origin);
+      report->conditionOrigins[std::string(currentName)].push_back(origin);
     }
+  }
+  // Also after an unresolved list: the table holds the rows before it.
+  ruleDefinitions.reserve(built.size());
+  for (size_t number = 0; number < built.size(); ++number) {
+    const auto placed =
+        ruleDefinitions.emplace(std::move(built[number].first), std::move(built[number].second));
+    numbers.Bind(number, &placed.first->second);
   }
   return failed ? LoadStatus::ListMissing : LoadStatus::Loaded;
 }

@@ -12,6 +12,7 @@
 #include "refdata/number_cell.h"
 #include "refdata/reference_data.h"
 #include "refdata/row_rule_reader.h"
+#include "refdata/short_code_ids.h"
 
 namespace kelda {
 namespace {
@@ -54,21 +55,35 @@ bool ReferenceData::LoadValidationLists(const std::string& path, FileReport* rep
 }
 
 bool ReferenceData::LoadLists(const std::string& path, FileReport* report) {
+  return FillCodeLists(path, report, nullptr);
+}
+
+bool ReferenceData::FillCodeLists(const std::string& path, FileReport* report,
+                                  CodeListNames* names) {
   codeLists.clear();
   codeDictionary.clear();
   codeListMemory.Release();
+  CodeListNames gathered;
+  CodeListNames& numbers = names != nullptr ? *names : gathered;
+  numbers = CodeListNames();
   RowRuleReader reader(3, 3, report);
   if (!reader.Open(path, dataKey, CsvOptions{})) return false;
   // Each code is hashed once, into the dictionary; the lists take it by its
   // id. The rows of one list usually follow each other. They are gathered
   // and added when the name changes, so each list is sized once for its
   // rows instead of growing (and rehashing) step by step.
+  // The lists are built aside, numbered by a compact index of their names,
+  // and moved into the node table at the end, sized once: finding a name in
+  // a growing node table between the rows of a large file costs a cache
+  // miss per node.
   struct PendingCode {
     uint32_t id;
     uint32_t hash;
     int32_t rank;
   };
-  std::string currentName;
+  std::vector<std::pair<std::string, CodeList>> built;
+  ShortCodeIds ids(&codeDictionary);
+  std::string_view currentName;
   CodeList* current = nullptr;
   std::vector<PendingCode> pending;
   auto flush = [&] {
@@ -90,13 +105,22 @@ bool ReferenceData::LoadLists(const std::string& path, FileReport* report) {
     if (current == nullptr || fields[0].size() != currentName.size() ||
         !SameBytes(fields[0].data(), currentName.data(), currentName.size())) {
       flush();
+      // The reader's cells stay valid while the file is open.
       currentName = fields[0];
-      current = &codeLists[currentName];
+      const auto number = numbers.Add(currentName);
+      if (number.second) built.emplace_back(std::string(currentName), CodeList());
+      current = &built[number.first].second;
     }
     const uint32_t hash = HashCode(fields[1]);
-    pending.push_back(PendingCode{codeDictionary.Intern(fields[1], hash), hash, rank});
+    pending.push_back(PendingCode{ids.Intern(fields[1], hash), hash, rank});
   }
   flush();
+  codeLists.reserve(built.size());
+  for (size_t number = 0; number < built.size(); ++number) {
+    const auto placed =
+        codeLists.emplace(std::move(built[number].first), std::move(built[number].second));
+    numbers.Bind(number, &placed.first->second);
+  }
   return true;
 }
 
