@@ -32,18 +32,19 @@ class ShortCodeIds {
   // The dictionary id of `code`, interned when new; `hash` is HashCode(code).
   uint32_t Intern(std::string_view code, uint32_t hash) {
     if (code.size() > kLongestCode) return dictionary_->Intern(code, hash);
-    const uint64_t bytes = BytesOf(code);
+    const uint64_t key = KeyOf(code);
     const uint32_t tag = static_cast<uint32_t>(code.size()) + 1;
     for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
       Slot& slot = slots_[i];
-      if (slot.tag == tag && slot.bytes == bytes) return slot.id;
+      if (slot.key == key && slot.tag == tag) return slot.id;
       if (slot.tag == 0) {
         const uint32_t id = dictionary_->Intern(code, hash);
+        const Slot added{key, tag, id};
         if (used_ + 1 > slots_.size() - slots_.size() / 4) {
           Resize(slots_.size() * 2);
-          Place(Slot{bytes, tag, id}, hash);
+          Place(added, hash);
         } else {
-          slot = Slot{bytes, tag, id};
+          slot = added;
         }
         ++used_;
         return id;
@@ -55,15 +56,28 @@ class ShortCodeIds {
   static constexpr size_t kMinSlots = 1024;
 
   struct Slot {
-    uint64_t bytes;  // the code, zero-padded
-    uint32_t tag;    // 0: empty, else the code's size + 1
+    uint64_t key;  // KeyOf the code
+    uint32_t tag;  // 0: empty, else the code's size + 1
     uint32_t id;
   };
 
-  static uint64_t BytesOf(std::string_view code) {
-    uint64_t bytes = 0;
-    std::memcpy(&bytes, code.data(), code.size());
-    return bytes;
+  // Together with the size, tells codes of up to eight bytes apart: their
+  // first and last four bytes, or the bytes themselves when fewer.
+  static uint64_t KeyOf(std::string_view code) {
+    const char* bytes = code.data();
+    const size_t size = code.size();
+    if (size >= 4) {
+      uint32_t first = 0;
+      uint32_t last = 0;
+      std::memcpy(&first, bytes, 4);
+      std::memcpy(&last, bytes + size - 4, 4);
+      return uint64_t{first} | uint64_t{last} << 32;
+    }
+    uint64_t key = 0;
+    for (size_t i = 0; i < size; ++i) {
+      key |= uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+    }
+    return key;
   }
 
   void Place(const Slot& placed, uint32_t hash) {
@@ -72,16 +86,14 @@ class ShortCodeIds {
     slots_[i] = placed;
   }
 
-  // Rehashes into `count` slots (a power of two); the hash is the code's
-  // own, recomputed from the bytes kept.
+  // Rehashes into `count` slots (a power of two), each code's hash taken
+  // again from the dictionary's copy of it.
   void Resize(size_t count) {
     std::vector<Slot> old(count, Slot{0, 0, 0});
     old.swap(slots_);
     mask_ = count - 1;
     for (const Slot& slot : old) {
-      if (slot.tag == 0) continue;
-      const std::string_view code(reinterpret_cast<const char*>(&slot.bytes), slot.tag - 1);
-      Place(slot, HashCode(code));
+      if (slot.tag != 0) Place(slot, HashCode(dictionary_->Text(slot.id)));
     }
   }
 
