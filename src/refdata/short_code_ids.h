@@ -32,15 +32,21 @@ class ShortCodeIds {
   // The dictionary id of `code`, interned when new; `hash` is HashCode(code).
   uint32_t Intern(std::string_view code, uint32_t hash) {
     if (code.size() > kLongestCode) return dictionary_->Intern(code, hash);
-    const uint64_t key = KeyOf(code);
-    const uint32_t tag = static_cast<uint32_t>(code.size()) + 1;
+    uint32_t first = 0;
+    uint32_t last = 0;
+    KeyOf(code, first, last);
+    const uint32_t size = static_cast<uint32_t>(code.size());
     for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
       Slot& slot = slots_[i];
-      if (slot.key == key && slot.tag == tag) return slot.id;
-      if (slot.tag == 0) {
+      if (slot.first == first && slot.last == last && (slot.idAndTag & kTagMask) == size + 1) {
+        return slot.idAndTag >> kTagBits;
+      }
+      if (slot.idAndTag == 0) {
         const uint32_t id = dictionary_->Intern(code, hash);
-        const Slot added{key, tag, id};
-        if (used_ + 1 > slots_.size() - slots_.size() / 4) {
+        // An id too large to keep is simply not memoised.
+        if (id > UINT32_MAX >> kTagBits) return id;
+        const Slot added{first, last, id << kTagBits | (size + 1)};
+        if (used_ + 1 > slots_.size() - slots_.size() / 8) {
           Resize(slots_.size() * 2);
           Place(added, hash);
         } else {
@@ -55,34 +61,39 @@ class ShortCodeIds {
  private:
   static constexpr size_t kMinSlots = 1024;
 
+  // The low bits of a slot's idAndTag: 0 when the slot is empty, else the
+  // code's size + 1.
+  static constexpr uint32_t kTagBits = 4;
+  static constexpr uint32_t kTagMask = (uint32_t{1} << kTagBits) - 1;
+
+  // Twelve bytes, so the slots of a release's codes stay small enough for
+  // the cache.
   struct Slot {
-    uint64_t key;  // KeyOf the code
-    uint32_t tag;  // 0: empty, else the code's size + 1
-    uint32_t id;
+    uint32_t first;  // KeyOf the code
+    uint32_t last;
+    uint32_t idAndTag;  // id << kTagBits | tag
   };
 
   // Together with the size, tells codes of up to eight bytes apart: their
   // first and last four bytes, or the bytes themselves when fewer.
-  static uint64_t KeyOf(std::string_view code) {
+  static void KeyOf(std::string_view code, uint32_t& first, uint32_t& last) {
     const char* bytes = code.data();
     const size_t size = code.size();
     if (size >= 4) {
-      uint32_t first = 0;
-      uint32_t last = 0;
       std::memcpy(&first, bytes, 4);
       std::memcpy(&last, bytes + size - 4, 4);
-      return uint64_t{first} | uint64_t{last} << 32;
+      return;
     }
-    uint64_t key = 0;
+    first = 0;
+    last = 0;
     for (size_t i = 0; i < size; ++i) {
-      key |= uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+      first |= uint32_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
     }
-    return key;
   }
 
   void Place(const Slot& placed, uint32_t hash) {
     size_t i = hash & mask_;
-    while (slots_[i].tag != 0) i = (i + 1) & mask_;
+    while (slots_[i].idAndTag != 0) i = (i + 1) & mask_;
     slots_[i] = placed;
   }
 
@@ -93,7 +104,7 @@ class ShortCodeIds {
     old.swap(slots_);
     mask_ = count - 1;
     for (const Slot& slot : old) {
-      if (slot.tag != 0) Place(slot, HashCode(dictionary_->Text(slot.id)));
+      if (slot.idAndTag != 0) Place(slot, HashCode(dictionary_->Text(slot.idAndTag >> kTagBits)));
     }
   }
 
