@@ -1,6 +1,7 @@
 #include "matching/code_index.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace kelda {
 namespace {
@@ -18,12 +19,16 @@ void GroupByKey(std::vector<std::pair<uint32_t, uint32_t>>& pairs, size_t keyCou
   std::vector<std::pair<uint32_t, uint32_t>>().swap(pairs);
 
   // Sort and de-duplicate each key's values in place, closing the gaps.
+  // The pairs mostly come in ascending order already, and then stay as
+  // they are.
   uint32_t write = 0;
   for (size_t i = 0; i < keyCount; ++i) {
     uint32_t* const first = grouped.data() + starts[i];
     uint32_t* last = grouped.data() + starts[i + 1];
-    std::sort(first, last);
-    last = std::unique(first, last);
+    if (std::adjacent_find(first, last, std::greater_equal<uint32_t>()) != last) {
+      std::sort(first, last);
+      last = std::unique(first, last);
+    }
     starts[i] = write;
     for (const uint32_t* it = first; it != last; ++it)
       grouped[write++] = *it;  // write never passes it

@@ -5,6 +5,7 @@
 //   ServiceLineToOutputCode.csv.enc  service line, output code  (exactly 2 fields)
 // Cells are kept byte for byte. A later row for the same key replaces the
 // earlier value; a rank that does not convert is -1.
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -31,6 +32,23 @@ bool LoadMapping(const std::string& path, const std::string& key,
     table[std::string(fields[0])] = fields[1];
   }
   return true;
+}
+
+// Whether two list names are equal. Names are short, and nearly every row
+// repeats the name of the row before: names of four to eight bytes are
+// compared by their first and last four bytes.
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  if (a.size() < 4 || a.size() > 8) return SameBytes(a.data(), b.data(), a.size());
+  uint32_t a1 = 0;
+  uint32_t a2 = 0;
+  uint32_t b1 = 0;
+  uint32_t b2 = 0;
+  std::memcpy(&a1, a.data(), 4);
+  std::memcpy(&b1, b.data(), 4);
+  std::memcpy(&a2, a.data() + a.size() - 4, 4);
+  std::memcpy(&b2, b.data() + b.size() - 4, 4);
+  return a1 == b1 && a2 == b2;
 }
 
 }  // namespace
@@ -102,8 +120,7 @@ bool ReferenceData::FillCodeLists(const std::string& path, FileReport* report,
     const auto& fields = reader.fields();
     int32_t rank = -1;
     if (!fields[2].empty()) ParseInt32Cell(fields[2], rank);  // -1 stays on failure
-    if (current == nullptr || fields[0].size() != currentName.size() ||
-        !SameBytes(fields[0].data(), currentName.data(), currentName.size())) {
+    if (current == nullptr || !SameName(fields[0], currentName)) {
       flush();
       // The reader's cells stay valid while the file is open.
       currentName = fields[0];
