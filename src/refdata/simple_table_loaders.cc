@@ -6,6 +6,7 @@
 // Cells are kept byte for byte. A later row for the same key replaces the
 // earlier value; a rank that does not convert is -1.
 #include <cstring>
+#include <deque>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -99,7 +100,7 @@ bool ReferenceData::FillCodeLists(const std::string& path, FileReport* report,
     uint32_t hash;
     int32_t rank;
   };
-  std::vector<std::pair<std::string, CodeList>> built;
+  std::deque<std::pair<std::string, CodeList>> built;  // never moves an element
   ShortCodeIds ids(&codeDictionary);
   std::string_view currentName;
   CodeList* current = nullptr;
