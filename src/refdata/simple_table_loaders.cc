@@ -7,7 +7,6 @@
 // earlier value; a rank that does not convert is -1.
 #include <cstring>
 #include <deque>
-#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -86,8 +85,8 @@ bool ReferenceData::FillCodeLists(const std::string& path, FileReport* report,
   CodeListNames gathered;
   CodeListNames& numbers = names != nullptr ? *names : gathered;
   numbers = CodeListNames();
-  auto reader = std::make_unique<RowRuleReader>(3, 3, report);
-  if (!reader->Open(path, dataKey, CsvOptions{})) return false;
+  RowRuleReader reader(3, 3, report);
+  if (!reader.Open(path, dataKey, CsvOptions{})) return false;
   // Each code is hashed once, into the dictionary; the lists take it by its
   // id. The rows of one list usually follow each other. They are gathered
   // and added when the name changes, so each list is sized once for its
@@ -118,8 +117,8 @@ bool ReferenceData::FillCodeLists(const std::string& path, FileReport* report,
     }
     pending.clear();
   };
-  while (reader->NextRow()) {
-    const auto& fields = reader->fields();
+  while (reader.NextRow()) {
+    const auto& fields = reader.fields();
     int32_t rank = -1;
     if (!fields[2].empty()) ParseInt32Cell(fields[2], rank);  // -1 stays on failure
     if (current == nullptr || !SameName(fields[0], currentName)) {
@@ -134,9 +133,6 @@ bool ReferenceData::FillCodeLists(const std::string& path, FileReport* report,
     pending.push_back(PendingCode{ids.Intern(fields[1], hash), hash, rank});
   }
   flush();
-  // The file's text is freed before the lists are placed, so that the two
-  // are never held at once.
-  reader.reset();
   codeLists.reserve(built.size());
   for (size_t number = 0; number < built.size(); ++number) {
     const auto placed =
