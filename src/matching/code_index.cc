@@ -1,6 +1,7 @@
 #include "matching/code_index.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace kelda {
 namespace {
@@ -18,12 +19,16 @@ void GroupByKey(std::vector<std::pair<uint32_t, uint32_t>>& pairs, size_t keyCou
   std::vector<std::pair<uint32_t, uint32_t>>().swap(pairs);
 
   // Sort and de-duplicate each key's values in place, closing the gaps.
+  // The pairs mostly come in ascending order already, and then stay as
+  // they are.
   uint32_t write = 0;
   for (size_t i = 0; i < keyCount; ++i) {
     uint32_t* const first = grouped.data() + starts[i];
     uint32_t* last = grouped.data() + starts[i + 1];
-    std::sort(first, last);
-    last = std::unique(first, last);
+    if (std::adjacent_find(first, last, std::greater_equal<uint32_t>()) != last) {
+      std::sort(first, last);
+      last = std::unique(first, last);
+    }
     starts[i] = write;
     for (const uint32_t* it = first; it != last; ++it)
       grouped[write++] = *it;  // write never passes it
@@ -40,6 +45,11 @@ void CodeIndex::Add(const CodeList& list, RankFilter ranks, uint32_t slot) {
   const uint32_t group = found.first->second;
   groupSlots_.emplace_back(group, slot);
   if (!found.second) return;  // its codes are in already
+  groups_.push_back(Group{&list, ranks});
+  codeBound_ += list.size();
+}
+
+void CodeIndex::AddCodes(const CodeList& list, RankFilter ranks, uint32_t group) {
   const FlatCodeTable* dictionary = list.textSource();
   if (dictionary != nullptr && dictionary_ == nullptr) {
     dictionary_ = dictionary;
@@ -74,6 +84,14 @@ void CodeIndex::Add(const CodeList& list, RankFilter ranks, uint32_t slot) {
 // two, at least 4096 bits): about 2% of absent codes get through to the
 // table.
 void CodeIndex::Finish() {
+  // The codes of each group in the order the groups were met, so codes are
+  // numbered in the order of their first Add; the pairs are sized once.
+  codeGroups_.reserve(codeBound_);
+  for (uint32_t group = 0; group < groups_.size(); ++group) {
+    AddCodes(*groups_[group].list, groups_[group].ranks, group);
+  }
+  std::vector<Group>().swap(groups_);
+  codeBound_ = 0;
   const size_t codeCount = codes_.size();
   const size_t groupCount = groupOf_.size();
   GroupByKey(codeGroups_, codeCount, targetStart_, targets_);

@@ -26,7 +26,7 @@ namespace kelda {
 // away a code that is in the table.
 //
 // Filled by Add, then Finish; read-only afterwards, safe to read from many
-// threads. The lists must outlive Add only. Lists that share a code
+// threads. The lists must outlive Finish only. Lists that share a code
 // dictionary (the loaded ones) are indexed by their codes' ids: each code's
 // text is hashed only the first time the index meets it.
 class CodeIndex {
@@ -77,14 +77,24 @@ class CodeIndex {
 
   using Pairs = std::vector<std::pair<uint32_t, uint32_t>>;
 
+  // The codes of `list` that pass `ranks`, paired with `group`.
+  void AddCodes(const CodeList& list, RankFilter ranks, uint32_t group);
+
   FlatCodeMap codes_;  // code -> its index
   // Until Finish: the dictionary whose ids the lists added carry, and per
   // id its index in codes_ (kUnseen until met).
   static constexpr uint32_t kUnseen = UINT32_MAX;
   const FlatCodeTable* dictionary_ = nullptr;
   std::vector<uint32_t> indexOfId_;
-  // Until Finish: the group of each (list, filter), and the pairs.
+  // Until Finish: the group of each (list, filter), each group's list in
+  // group order, at most how many codes they hold, and the pairs.
+  struct Group {
+    const CodeList* list;
+    RankFilter ranks;
+  };
   std::map<std::pair<const CodeList*, RankFilter>, uint32_t> groupOf_;
+  std::vector<Group> groups_;
+  size_t codeBound_ = 0;
   Pairs codeGroups_;  // (code index, group)
   Pairs groupSlots_;  // (group, slot)
   // After Finish: code index -> targets_[targetStart_[i] ..

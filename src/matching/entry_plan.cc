@@ -31,10 +31,8 @@ ConditionNeeds NeedsOfEntry(const TriggerEntry& entry) {
   return outputs;
 }
 
-}  // namespace
-
-TrialPlan PlanEntry(const TriggerEntry& entry) {
-  ConditionNeeds needs = NeedsOfEntry(entry);
+// The plan of an entry whose needs are `needs`.
+TrialPlan EntryPlanOf(ConditionNeeds needs) {
   if (needs.unconditional || std::any_of(needs.needs.begin(), needs.needs.end(), Unstable)) {
     return TrialPlan{Trial::kAlways, {}};
   }
@@ -42,8 +40,8 @@ TrialPlan PlanEntry(const TriggerEntry& entry) {
   return TrialPlan{Trial::kIndexed, std::move(needs.needs)};
 }
 
-TrialPlan PlanOutput(const RuleOutput& output) {
-  ConditionNeeds own = NeedsOf(output.conditions);
+// The plan of an output whose own needs are `own`, whatever its gate.
+TrialPlan OutputPlanOf(ConditionNeeds own) {
   const bool prunable =
       !own.unconditional && std::none_of(own.needs.begin(), own.needs.end(), [](const Need& need) {
         return Unstable(need) || need.kind == NeedKind::kTrigger ||
@@ -52,6 +50,38 @@ TrialPlan PlanOutput(const RuleOutput& output) {
   if (!prunable) return TrialPlan{Trial::kAlways, {}};
   if (own.needs.empty()) return TrialPlan{Trial::kNever, {}};
   return TrialPlan{Trial::kIndexed, std::move(own.needs)};
+}
+
+}  // namespace
+
+TrialPlan PlanEntry(const TriggerEntry& entry) { return EntryPlanOf(NeedsOfEntry(entry)); }
+
+TrialPlan PlanOutput(const RuleOutput& output) { return OutputPlanOf(NeedsOf(output.conditions)); }
+
+EntryTrials PlanEntryAndOutputs(const TriggerEntry& entry) {
+  EntryTrials trials;
+  ConditionNeeds gate = NeedsOf(entry.gate);
+  if (!AlwaysHoldsWithoutTrace(gate)) {
+    trials.entry = EntryPlanOf(std::move(gate));
+    trials.outputs.reserve(entry.outputs.size());
+    for (const RuleOutput& output : entry.outputs) trials.outputs.push_back(PlanOutput(output));
+    return trials;
+  }
+  // As NeedsOfEntry: the outputs decide, and one without needs makes the
+  // entry unconditional.
+  ConditionNeeds outputs;
+  trials.outputs.reserve(entry.outputs.size());
+  for (const RuleOutput& output : entry.outputs) {
+    ConditionNeeds own = NeedsOf(output.conditions);
+    if (own.unconditional) {
+      outputs.unconditional = true;
+    } else if (!outputs.unconditional) {
+      outputs.needs.insert(outputs.needs.end(), own.needs.begin(), own.needs.end());
+    }
+    trials.outputs.push_back(OutputPlanOf(std::move(own)));
+  }
+  trials.entry = EntryPlanOf(std::move(outputs));
+  return trials;
 }
 
 }  // namespace kelda

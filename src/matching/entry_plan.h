@@ -36,6 +36,14 @@ TrialPlan PlanEntry(const TriggerEntry& entry);
 // outputs, and every other, are always tried.
 TrialPlan PlanOutput(const RuleOutput& output);
 
+// PlanEntry and PlanOutput for every output of `entry` at once, each
+// condition list's needs derived once.
+struct EntryTrials {
+  TrialPlan entry;
+  std::vector<TrialPlan> outputs;  // in the order of entry.outputs
+};
+EntryTrials PlanEntryAndOutputs(const TriggerEntry& entry);
+
 }  // namespace kelda
 
 #endif  // KELDA_MATCHING_ENTRY_PLAN_H_

@@ -211,7 +211,8 @@ uint32_t RuleSetMatcher::LayOutSlots(const RuleSet& ruleSet,
 }
 
 void RuleSetMatcher::PlanSlotsOf(uint32_t entry, const TriggerEntry& trigger) {
-  const TrialPlan plan = PlanEntry(trigger);
+  const EntryTrials trials = PlanEntryAndOutputs(trigger);
+  const TrialPlan& plan = trials.entry;
   if (plan.trial == Trial::kAlways) {
     Set(always_, entry);
   } else if (plan.trial == Trial::kIndexed) {
@@ -220,8 +221,9 @@ void RuleSetMatcher::PlanSlotsOf(uint32_t entry, const TriggerEntry& trigger) {
   }
   entries_[entry].gate = TestOf(trigger.gate, Has(listedValues_, entry));
   uint32_t slot = entries_[entry].firstOutput;
-  for (const RuleOutput& output : trigger.outputs) {
-    const TrialPlan own = PlanOutput(output);
+  for (size_t i = 0; i < trigger.outputs.size(); ++i) {
+    const RuleOutput& output = trigger.outputs[i];
+    const TrialPlan& own = trials.outputs[i];
     if (own.trial != Trial::kAlways) {
       Set(prunableOutputs_, slot);
       for (const Need& need : own.needs) Register(need, slot);

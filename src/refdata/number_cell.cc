@@ -8,16 +8,21 @@ namespace kelda {
 // std::from_chars reads in the C locale whatever the host's global locale
 // is, so a locale that groups digits cannot turn "1.000" into 1000. It takes
 // no '+', which the data files may carry: one is accepted in front.
-bool ParseInt32Cell(std::string_view cell, int32_t& value) {
-  // Most cells are a few plain digits, which cannot leave the range.
-  if (!cell.empty() && cell.size() <= 9) {
+namespace number_cell_detail {
+
+bool ParseInt32CellInFull(std::string_view cell, int32_t& value) {
+  // Most cells are a few plain digits, perhaps after a minus sign, which
+  // cannot leave the range.
+  const bool negative = !cell.empty() && cell[0] == '-';
+  const size_t start = negative ? 1 : 0;
+  if (cell.size() > start && cell.size() - start <= 9) {
     int32_t digits = 0;
-    size_t i = 0;
+    size_t i = start;
     for (; i < cell.size() && cell[i] >= '0' && cell[i] <= '9'; ++i) {
       digits = digits * 10 + (cell[i] - '0');
     }
     if (i == cell.size()) {
-      value = digits;
+      value = negative ? -digits : digits;
       return true;
     }
   }
@@ -33,5 +38,7 @@ bool ParseInt32Cell(std::string_view cell, int32_t& value) {
   value = converted;
   return true;
 }
+
+}  // namespace number_cell_detail
 
 }  // namespace kelda

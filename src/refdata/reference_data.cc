@@ -13,14 +13,17 @@ LoadResult ReferenceData::Load(const std::string& directory, LoadReport* report)
   }
 
   bool opened = LoadValidationLists(directory + kValidationListsFile, files[0]);
-  opened = LoadLists(directory + kListsFile, files[1]) && opened;
+  CodeListNames listNames;
+  opened = FillCodeLists(directory + kListsFile, files[1], &listNames) && opened;
 
   // The rule tables refer into the lists and into each other, so a name
   // that does not resolve ends the load before anything else is rebuilt.
-  LoadStatus status = LoadRuleDefinitions(directory + kRuleDefinitionsFile, files[2]);
+  RuleNames ruleNames;
+  LoadStatus status =
+      FillRuleDefinitions(directory + kRuleDefinitionsFile, files[2], &listNames, &ruleNames);
   if (status == LoadStatus::ListMissing) return LoadResult{status, kListMissingMessage};
   opened = status == LoadStatus::Loaded && opened;
-  status = LoadTriggerRules(directory + kTriggerRulesFile, files[3]);
+  status = FillTriggerRules(directory + kTriggerRulesFile, files[3], &ruleNames);
   if (status == LoadStatus::RuleMissing) return LoadResult{status, std::string()};
   opened = status == LoadStatus::Loaded && opened;
 

@@ -8,6 +8,7 @@
 
 #include "refdata/load_report.h"
 #include "refdata/rule_tables.h"
+#include "refdata/table_name_index.h"
 
 namespace kelda {
 
@@ -80,6 +81,19 @@ class ReferenceData {
 
   // The Blowfish key of every data file. Set before Load; never printed.
   std::string dataKey = kDefaultDataKey;
+
+ private:
+  using CodeListNames = TableNameIndex<boost::unordered_map<std::string, CodeList>>;
+  using RuleNames = TableNameIndex<boost::unordered_map<std::string, ConditionList>>;
+
+  // The loaders as Load chains them: a loader gathers the names of the
+  // table it fills as it meets them, and the next loader resolves names
+  // through that index instead of gathering them again. `lists` and
+  // `rules` may be null, and are then gathered from the table.
+  bool FillCodeLists(const std::string& path, FileReport* report, CodeListNames* names);
+  LoadStatus FillRuleDefinitions(const std::string& path, FileReport* report,
+                                 const CodeListNames* lists, RuleNames* names);
+  LoadStatus FillTriggerRules(const std::string& path, FileReport* report, const RuleNames* rules);
 };
 
 }  // namespace kelda

@@ -7,6 +7,10 @@
 // the value that the last row assigning it gave (whatever its rule). A
 // number cell that does not convert sets the positions to 1 and the
 // threshold to 0. A list name absent from the code lists ends the load.
+#include <deque>
+#include <string>
+#include <utility>
+
 #include "refdata/condition_type_names.h"
 #include "refdata/number_cell.h"
 #include "refdata/reference_data.h"
@@ -31,15 +35,30 @@ bool ConvertNumbers(const std::vector<std::string_view>& fields, RuleCondition& 
 }  // namespace
 
 LoadStatus ReferenceData::LoadRuleDefinitions(const std::string& path, FileReport* report) {
+  return FillRuleDefinitions(path, report, nullptr, nullptr);
+}
+
+LoadStatus ReferenceData::FillRuleDefinitions(const std::string& path, FileReport* report,
+                                              const CodeListNames* lists, RuleNames* names) {
   ruleDefinitions.clear();
+  RuleNames gathered;
+  RuleNames& numbers = names != nullptr ? *names : gathered;
+  numbers = RuleNames();
   RowRuleReader reader(7, 7, report);
   if (!reader.Open(path, dataKey, CsvOptions{})) return LoadStatus::FileNotOpened;
 
-  const TableNameIndex<decltype(codeLists)> listsByName(codeLists);
+  CodeListNames listsOfTable;
+  if (lists == nullptr) {
+    listsOfTable = CodeListNames(codeLists);
+    lists = &listsOfTable;
+  }
+  // The rules are built aside, numbered by a compact index of their names,
+  // and moved into the node table at the end (as the code lists are).
+  std::deque<std::pair<std::string, ConditionList>> built;  // never moves an element
   RuleCondition working;
   ConditionOrigin origin;  // of `working`'s cells; kept only with a report
   bool failed = false;
-  std::string currentName;
+  std::string_view currentName;  // the reader's cells stay valid while the file is open
   ConditionList* current = nullptr;
   while (reader.NextRow()) {
     const auto& fields = reader.fields();
@@ -55,7 +74,7 @@ LoadStatus ReferenceData::LoadRuleDefinitions(const std::string& path, FileRepor
     const std::string_view listName = fields[6];
     const CodeList* list = working.list;
     if (!listName.empty() && listName != "Default") {
-      const CodeList* found = listsByName.Find(listName);
+      const CodeList* found = lists->Find(listName);
       if (found == nullptr) {
         reader.Unresolved(UnresolvedName::Kind::ListName, listName);
         failed = true;
@@ -79,19 +98,28 @@ LoadStatus ReferenceData::LoadRuleDefinitions(const std::string& path, FileRepor
     working.list = list;
     if (current == nullptr || fields[0] != currentName) {
       currentName = fields[0];
-      current = &ruleDefinitions[currentName];
+      const auto number = numbers.Add(currentName);
+      if (number.second) built.emplace_back(std::string(currentName), ConditionList());
+      current = &built[number.first].second;
     }
     current->push_back(working);
     if (report != nullptr) {
-      const CellOrigin here{reader.line(), currentName};
+      const CellOrigin here{reader.line(), std::string(currentName)};
       origin.line = here.line;
       origin.numbersUnreadable = !numbersRead;
       if (!listName.empty() && listName != "Default") origin.list = here;
       if (origin.numbersUnreadable || !fields[3].empty()) origin.firstPosition = here;
       if (origin.numbersUnreadable || !fields[4].empty()) origin.lastPosition = here;
       if (origin.numbersUnreadable || !fields[5].empty()) origin.threshold = here;
-      report->conditionOrigins[currentName].push_back(origin);
+      report->conditionOrigins[std::string(currentName)].push_back(origin);
     }
+  }
+  // Also after an unresolved list: the table holds the rows before it.
+  ruleDefinitions.reserve(built.size());
+  for (size_t number = 0; number < built.size(); ++number) {
+    const auto placed =
+        ruleDefinitions.emplace(std::move(built[number].first), std::move(built[number].second));
+    numbers.Bind(number, &placed.first->second);
   }
   return failed ? LoadStatus::ListMissing : LoadStatus::Loaded;
 }

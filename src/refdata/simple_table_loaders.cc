@@ -5,6 +5,8 @@
 //   ServiceLineToOutputCode.csv.enc  service line, output code  (exactly 2 fields)
 // Cells are kept byte for byte. A later row for the same key replaces the
 // earlier value; a rank that does not convert is -1.
+#include <cstring>
+#include <deque>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "refdata/number_cell.h"
 #include "refdata/reference_data.h"
 #include "refdata/row_rule_reader.h"
+#include "refdata/short_code_ids.h"
 
 namespace kelda {
 namespace {
@@ -30,6 +33,23 @@ bool LoadMapping(const std::string& path, const std::string& key,
     table[std::string(fields[0])] = fields[1];
   }
   return true;
+}
+
+// Whether two list names are equal. Names are short, and nearly every row
+// repeats the name of the row before: names of four to eight bytes are
+// compared by their first and last four bytes.
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  if (a.size() < 4 || a.size() > 8) return SameBytes(a.data(), b.data(), a.size());
+  uint32_t a1 = 0;
+  uint32_t a2 = 0;
+  uint32_t b1 = 0;
+  uint32_t b2 = 0;
+  std::memcpy(&a1, a.data(), 4);
+  std::memcpy(&b1, b.data(), 4);
+  std::memcpy(&a2, a.data() + a.size() - 4, 4);
+  std::memcpy(&b2, b.data() + b.size() - 4, 4);
+  return a1 == b1 && a2 == b2;
 }
 
 }  // namespace
@@ -54,21 +74,35 @@ bool ReferenceData::LoadValidationLists(const std::string& path, FileReport* rep
 }
 
 bool ReferenceData::LoadLists(const std::string& path, FileReport* report) {
+  return FillCodeLists(path, report, nullptr);
+}
+
+bool ReferenceData::FillCodeLists(const std::string& path, FileReport* report,
+                                  CodeListNames* names) {
   codeLists.clear();
   codeDictionary.clear();
   codeListMemory.Release();
+  CodeListNames gathered;
+  CodeListNames& numbers = names != nullptr ? *names : gathered;
+  numbers = CodeListNames();
   RowRuleReader reader(3, 3, report);
   if (!reader.Open(path, dataKey, CsvOptions{})) return false;
   // Each code is hashed once, into the dictionary; the lists take it by its
   // id. The rows of one list usually follow each other. They are gathered
   // and added when the name changes, so each list is sized once for its
   // rows instead of growing (and rehashing) step by step.
+  // The lists are built aside, numbered by a compact index of their names,
+  // and moved into the node table at the end, sized once: finding a name in
+  // a growing node table between the rows of a large file costs a cache
+  // miss per node.
   struct PendingCode {
     uint32_t id;
     uint32_t hash;
     int32_t rank;
   };
-  std::string currentName;
+  std::deque<std::pair<std::string, CodeList>> built;  // never moves an element
+  ShortCodeIds ids(&codeDictionary);
+  std::string_view currentName;
   CodeList* current = nullptr;
   std::vector<PendingCode> pending;
   auto flush = [&] {
@@ -87,16 +121,24 @@ bool ReferenceData::LoadLists(const std::string& path, FileReport* report) {
     const auto& fields = reader.fields();
     int32_t rank = -1;
     if (!fields[2].empty()) ParseInt32Cell(fields[2], rank);  // -1 stays on failure
-    if (current == nullptr || fields[0].size() != currentName.size() ||
-        !SameBytes(fields[0].data(), currentName.data(), currentName.size())) {
+    if (current == nullptr || !SameName(fields[0], currentName)) {
       flush();
+      // The reader's cells stay valid while the file is open.
       currentName = fields[0];
-      current = &codeLists[currentName];
+      const auto number = numbers.Add(currentName);
+      if (number.second) built.emplace_back(std::string(currentName), CodeList());
+      current = &built[number.first].second;
     }
     const uint32_t hash = HashCode(fields[1]);
-    pending.push_back(PendingCode{codeDictionary.Intern(fields[1], hash), hash, rank});
+    pending.push_back(PendingCode{ids.Intern(fields[1], hash), hash, rank});
   }
   flush();
+  codeLists.reserve(built.size());
+  for (size_t number = 0; number < built.size(); ++number) {
+    const auto placed =
+        codeLists.emplace(std::move(built[number].first), std::move(built[number].second));
+    numbers.Bind(number, &placed.first->second);
+  }
   return true;
 }
 

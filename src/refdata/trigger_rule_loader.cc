@@ -22,13 +22,23 @@ bool RenamesCombinationSet(std::string_view mode) {
 }  // namespace
 
 LoadStatus ReferenceData::LoadTriggerRules(const std::string& path, FileReport* report) {
+  return FillTriggerRules(path, report, nullptr);
+}
+
+LoadStatus ReferenceData::FillTriggerRules(const std::string& path, FileReport* report,
+                                           const RuleNames* rules) {
   ruleSets.clear();
   RowRuleReader reader(8, -1, report);
   CsvOptions options;
   options.skipHeader = true;
   if (!reader.Open(path, dataKey, options)) return LoadStatus::FileNotOpened;
 
-  const TableNameIndex<decltype(ruleDefinitions)> rulesByName(ruleDefinitions);
+  RuleNames rulesOfTable;
+  if (rules == nullptr) {
+    rulesOfTable = RuleNames(ruleDefinitions);
+    rules = &rulesOfTable;
+  }
+  const RuleNames& rulesByName = *rules;
   bool failed = false;
   // Rows of one rule key usually follow each other: the three lookups are
   // redone only when mode, set name or key change.
