@@ -8,9 +8,7 @@ namespace kelda {
 // std::from_chars reads in the C locale whatever the host's global locale
 // is, so a locale that groups digits cannot turn "1.000" into 1000. It takes
 // no '+', which the data files may carry: one is accepted in front.
-namespace number_cell_detail {
-
-bool ParseInt32CellInFull(std::string_view cell, int32_t& value) {
+bool ParseInt32Cell(std::string_view cell, int32_t& value) {
   // Most cells are a few plain digits, perhaps after a minus sign, which
   // cannot leave the range.
   const bool negative = !cell.empty() && cell[0] == '-';
@@ -38,7 +36,5 @@ bool ParseInt32CellInFull(std::string_view cell, int32_t& value) {
   value = converted;
   return true;
 }
-
-}  // namespace number_cell_detail
 
 }  // namespace kelda

@@ -7,10 +7,6 @@
 // the value that the last row assigning it gave (whatever its rule). A
 // number cell that does not convert sets the positions to 1 and the
 // threshold to 0. A list name absent from the code lists ends the load.
-#include <deque>
-#include <string>
-#include <utility>
-
 #include "refdata/condition_type_names.h"
 #include "refdata/number_cell.h"
 #include "refdata/reference_data.h"
@@ -54,7 +50,7 @@ LoadStatus ReferenceData::FillRuleDefinitions(const std::string& path, FileRepor
   }
   // The rules are built aside, numbered by a compact index of their names,
   // and moved into the node table at the end (as the code lists are).
-  std::deque<std::pair<std::string, ConditionList>> built;  // never moves an element
+  std::vector<std::pair<std::string, ConditionList>> built;
   RuleCondition working;
   ConditionOrigin origin;  // of `working`'s cells; kept only with a report
   bool failed = false;

@@ -6,7 +6,6 @@
 // Cells are kept byte for byte. A later row for the same key replaces the
 // earlier value; a rank that does not convert is -1.
 #include <cstring>
-#include <deque>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -100,7 +99,7 @@ bool ReferenceData::FillCodeLists(const std::string& path, FileReport* report,
     uint32_t hash;
     int32_t rank;
   };
-  std::deque<std::pair<std::string, CodeList>> built;  // never moves an element
+  std::vector<std::pair<std::string, CodeList>> built;
   ShortCodeIds ids(&codeDictionary);
   std::string_view currentName;
   CodeList* current = nullptr;
